@@ -8,22 +8,20 @@ kind="${1:-address}"
 JOBS="${WENDREL_JOBS:-$(nproc)}"
 
 case "$kind" in
-    address) sanitizers="address,undefined"; filter="" ;;
-    thread)  sanitizers="thread"; filter="${WENDREL_TSAN_FILTER:-Concurrency|Stress|TapSceneObject|Scene}" ;;
+    address) filter="" ;;
+    thread) filter="${WENDREL_TSAN_FILTER:-Concurrency|Stress|TapSceneObject|Scene}" ;;
     *) echo "usage: $0 address|thread" >&2; exit 2 ;;
 esac
 
-build="$ROOT/build-$kind"
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-cmake -S "$ROOT" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DWENDREL_SANITIZE="$sanitizers" -DWENDREL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$JOBS" --target wendrel_tests
+source "$ROOT/scripts/sanitizer-build.sh"
+sanitizer_build "$kind" wendrel_tests
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/sanitizers/lsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$ROOT/scripts/sanitizers/tsan.supp"
+# Long runs are for the normal build; instrumented code runs them shorter.
+export WENDREL_SOAK_MINUTES="${WENDREL_SOAK_MINUTES:-1}"
 
 # The external-host tests load the instrumented bundle into uninstrumented hosts: left out.
 args=(--test-dir "$build" --output-on-failure -j "$JOBS" -E "JalvHost")

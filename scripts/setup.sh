@@ -12,6 +12,7 @@ packages=(
     fonts-dejavu-core
     xvfb xauth imagemagick xdotool
     clang-format
+    clang libclang-rt-14-dev llvm
     python3
     jalv jackd2
 )

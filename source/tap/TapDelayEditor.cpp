@@ -34,7 +34,7 @@ namespace
 
 TapDelayEditor::TapDelayEditor (TapDelayProcessor& owner)
     : juce::AudioProcessorEditor (owner)
-    , processor (owner)
+    , tapProcessor (owner)
     , tapList (*this)
     , tapDetails (owner)
     , meters (sd::SoundMeter::Options())
@@ -48,7 +48,7 @@ TapDelayEditor::TapDelayEditor (TapDelayProcessor& owner)
     if (logo != nullptr)
         logo->replaceColour (juce::Colours::black, logoColour);
 
-    sceneEditor.setScene (&processor.getScene());
+    sceneEditor.setScene (&tapProcessor.getScene());
 
     addAndMakeVisible (sceneEditor);
     addAndMakeVisible (presetComponent);
@@ -131,7 +131,7 @@ void TapDelayEditor::selectTap (int index)
 void TapDelayEditor::frameStep()
 {
     std::array<float, TapDelayProcessor::numLevelCells> levels{};
-    auto& cells = processor.getOutputLevels();
+    auto& cells = tapProcessor.getOutputLevels();
 
     for (size_t i = 0; i < levels.size(); ++i)
         levels[i] = cells[i].exchange (0.0f);
@@ -154,7 +154,7 @@ void TapDelayEditor::frameStep()
 
 void TapDelayEditor::updateMeterFormat()
 {
-    const auto& channelSet = processor.getSpec().outputLayout.channelSet;
+    const auto& channelSet = tapProcessor.getSpec().outputLayout.channelSet;
 
     // An unchanged format costs the meters nothing; a new channel count rebuilds and lays them out.
     if (channelSet.size() > 0)

@@ -52,7 +52,7 @@ public:
     void resized() override;
 
     //==========================================================================================
-    TapDelayProcessor& getProcessor() const noexcept { return processor; }
+    TapDelayProcessor& getProcessor() const noexcept { return tapProcessor; }
     vesk::SceneEditor& getSceneEditor() noexcept { return sceneEditor; }
     TapList& getTapList() noexcept { return tapList; }
     TapDetails& getTapDetails() noexcept { return tapDetails; }
@@ -70,7 +70,7 @@ private:
     void updateMeterFormat();
 
     // Declaration order is construction order.
-    TapDelayProcessor& processor;
+    TapDelayProcessor& tapProcessor;
     vesk::SceneEditor sceneEditor;
     TapList tapList;
     TapDetails tapDetails;

@@ -18,8 +18,7 @@ TapMixerItem::TapMixerItem (TapDelayProcessor& owner,
                             juce::Colour stripColour,
                             juce::RangedAudioParameter& gain,
                             juce::RangedAudioParameter& time)
-    : processor (&owner)
-    , name (stripName)
+    : name (stripName)
     , colour (stripColour)
     , gainSliderAttachment (gain, gainSlider, &owner.getUndoManager())
     , gainBarAttachment (gain, gainBar, &owner.getUndoManager())

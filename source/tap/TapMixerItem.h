@@ -37,7 +37,6 @@ public:
     void resized() override;
 
 private:
-    TapDelayProcessor* processor;
     juce::String name;
     juce::Colour colour;
     juce::Slider gainSlider{ juce::Slider::LinearVertical, juce::Slider::NoTextBox };

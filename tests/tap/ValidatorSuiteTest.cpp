@@ -1,5 +1,7 @@
-// What hosts and plug-in validators do to a plug-in, short of opening its window.
+// What hosts and plug-in validators do to a plug-in.
 
+#include "helpers/AudioTestHelpers.h"
+#include "helpers/GuiTestHelpers.h"
 #include "tap/StemFormats.h"
 #include "tap/TapDelayProcessor.h"
 
@@ -12,22 +14,8 @@
 namespace
 {
 using tap::TapDelayProcessor;
-
-bool allFinite (const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < b.getNumChannels(); ++c)
-        for (int k = 0; k < b.getNumSamples(); ++k)
-            if (!std::isfinite (b.getSample (c, k)))
-                return false;
-    return true;
-}
-
-void fillNoise (juce::AudioBuffer<float>& b, juce::Random& random)
-{
-    for (int c = 0; c < b.getNumChannels(); ++c)
-        for (int k = 0; k < b.getNumSamples(); ++k)
-            b.setSample (c, k, random.nextFloat() * 2.0f - 1.0f);
-}
+using test::allFinite;
+using test::fillNoise;
 
 void routeSome (TapDelayProcessor& p)
 {
@@ -172,6 +160,37 @@ TEST (Validator, HostResetToDefaultWorks)
         ASSERT_EQ (param->getValue(), param->getDefaultValue()) << param->getName (64);
         ASSERT_GE (param->getValue(), 0.0f);
         ASSERT_LE (param->getValue(), 1.0f);
+    }
+}
+
+TEST (Validator, ProcessesWhileTheEditorOpensAndCloses)
+{
+    TapDelayProcessor p;
+    routeSome (p);
+    p.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (12, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+
+    for (int round = 0; round < 6; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        ASSERT_EQ (p.getActiveEditor(), editor.get());
+        editor->setVisible (true);
+        for (int i = 0; i < 8; ++i)
+        {
+            fillNoise (buffer, random);
+            p.processBlock (buffer, midi);
+            test::runMessageLoop(); // meters and views refresh from the processor
+        }
+        [[maybe_unused]] const auto image = test::paintToImage (*editor);
+        editor.reset();
+        EXPECT_EQ (p.getActiveEditor(), nullptr);
+
+        fillNoise (buffer, random);
+        p.processBlock (buffer, midi);
+        ASSERT_TRUE (allFinite (buffer)) << "round " << round;
     }
 }
 } // namespace

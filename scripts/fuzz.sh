@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer
+# (in build-address/, shared with scripts/sanitize.sh) and runs each from its seed corpus.
+#   scripts/fuzz.sh [seconds per target] [target ...]     default: 30 seconds, every target
+# New inputs that reach new code are kept in build-address/fuzz-corpus/<target>; a crash
+# leaves its input in build-address/fuzz-findings/ and fails the script.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-30}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_state fuzz_preset_file fuzz_parameter_text fuzz_render_command_line fuzz_wav_input)
+
+source "$ROOT/scripts/sanitizer-build.sh"
+sanitizer_build address wendrel_fuzzers
+
+findings="$build/fuzz-findings"
+mkdir -p "$findings"
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export HOME="$build/fuzz-home"
+mkdir -p "$HOME"
+
+for target in "${targets[@]}"; do
+    seeds="$ROOT/tests/fuzz/corpus/$target"
+    corpus="$build/fuzz-corpus/$target"
+    mkdir -p "$corpus"
+    dictionary=()
+    [ -f "$ROOT/tests/fuzz/$target.dict" ] && dictionary=(-dict="$ROOT/tests/fuzz/$target.dict")
+    echo "fuzz: $target for $seconds s"
+    log="$build/fuzz-$target.log"
+    status=0
+    "$build/tests/fuzz/$target" "$corpus" "$seeds" "${dictionary[@]}" \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$findings/$target-" >"$log" 2>&1 || status=$?
+    grep -E "^#[0-9]+ +(INITED|DONE)|^stat::(number_of_executed_units|new_units_added|peak_rss_mb)" "$log" || true
+    if [ "$status" -ne 0 ]; then
+        tail -n 40 "$log" >&2
+        echo "fuzz: $target failed (exit $status); the input is in $findings" >&2
+        exit 1
+    fi
+done

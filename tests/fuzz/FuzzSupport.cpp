@@ -1,0 +1,81 @@
+#include "FuzzSupport.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace fuzz
+{
+void initialiseFramework()
+{
+    static juce::ScopedJuceInitialiser_GUI framework;
+}
+
+tap::TapDelayProcessor& sharedProcessor()
+{
+    static auto processor = []
+    {
+        initialiseFramework();
+        auto p = std::make_unique<tap::TapDelayProcessor>();
+        auto layout = p->getBusesLayout();
+        layout.outputBuses.getReference (0) = juce::AudioChannelSet::create7point1point4();
+        p->setBusesLayout (layout);
+        p->prepareToPlay (48000.0, 64);
+        return p;
+    }();
+    return *processor;
+}
+
+void require (bool condition, const char* promise)
+{
+    if (condition)
+        return;
+    std::fprintf (stderr, "broken promise: %s\n", promise);
+    std::abort();
+}
+
+void requireParametersInRange (juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto v = parameter->getValue();
+        require (std::isfinite (v) && v >= 0.0f && v <= 1.0f, "normalised values stay in 0..1");
+    }
+}
+
+void requireFiniteProcessing (juce::AudioProcessor& processor)
+{
+    static juce::Random random (1);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 64);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int k = 0; k < buffer.getNumSamples(); ++k)
+                buffer.setSample (c, k, random.nextFloat() * 2.0f - 1.0f);
+        processor.processBlock (buffer, midi);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int k = 0; k < buffer.getNumSamples(); ++k)
+                require (std::isfinite (buffer.getSample (c, k)), "output stays finite");
+    }
+}
+
+juce::String toString (const std::uint8_t* data, std::size_t size)
+{
+    return juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
+}
+
+const juce::File& scratchFolder()
+{
+    struct Folder
+    {
+        Folder() { folder.createDirectory(); }
+        ~Folder() { folder.deleteRecursively(); }
+        juce::File folder =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("wendrel-fuzz", "");
+    };
+    static Folder scratch;
+    return scratch.folder;
+}
+} // namespace fuzz

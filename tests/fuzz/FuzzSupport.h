@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tap/TapDelayProcessor.h"
+
+#include <cstddef>
+#include <cstdint>
+
+/** What the fuzz targets share: the framework started once, a processor prepared once, and
+    the checks that turn a broken promise into a crash libFuzzer reports.
+*/
+/** What each fuzz target defines: libFuzzer calls it once per input. */
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
+namespace fuzz
+{
+/** Starts the framework's message manager on first use; the calling thread becomes the
+    message thread, as it is in a host.
+*/
+void initialiseFramework();
+
+/** One processor for the whole run, prepared for 7.1.4 at 48 kHz in blocks of 64. Building
+    one per input would spend the run constructing 1616 parameters.
+*/
+tap::TapDelayProcessor& sharedProcessor();
+
+/** Aborts, naming the broken promise, when the condition is false. */
+void require (bool condition, const char* promise);
+
+/** Every parameter's normalised value is finite and within 0 to 1. */
+void requireParametersInRange (juce::AudioProcessor& processor);
+
+/** Processes a few blocks of noise and requires finite output. */
+void requireFiniteProcessing (juce::AudioProcessor& processor);
+
+/** The bytes as a string, decoded as UTF-8 the way a host's text field would hand it over. */
+juce::String toString (const std::uint8_t* data, std::size_t size);
+
+/** A scratch folder for the run, removed at exit. */
+const juce::File& scratchFolder();
+} // namespace fuzz

@@ -1,0 +1,188 @@
+// Everything a host may do at once: an audio thread with blocks of 1 to 4 times the prepared
+// size, a second thread automating random parameters as fast as it can, and the message
+// thread saving and restoring the state, loading presets and opening and closing the editor.
+// Run it longer with WENDREL_STRESS_SECONDS; under a display (Xvfb) the editor goes on the
+// desktop as a real window.
+
+#include "helpers/AudioTestHelpers.h"
+#include "helpers/GuiTestHelpers.h"
+#include "tap/TapDelayProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace
+{
+using tap::TapDelayProcessor;
+
+constexpr int preparedBlock = 256;
+
+juce::MemoryBlock save (TapDelayProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void restore (TapDelayProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+/** The host's audio thread: varying block sizes into one buffer allocated up front. */
+struct AudioThread
+{
+    explicit AudioThread (TapDelayProcessor& p)
+        : processor (p)
+    {
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        keepGoing = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void run()
+    {
+        juce::AudioBuffer<float> storage (
+            juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()),
+            4 * preparedBlock);
+        juce::MidiBuffer midi;
+        juce::Random random (11);
+        while (keepGoing)
+        {
+            const auto size = 1 + random.nextInt (4 * preparedBlock);
+            juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), storage.getNumChannels(), size);
+            test::fillNoise (block, random, 0.5f);
+            processor.processBlock (block, midi);
+            if (!test::allFinite (block))
+                ++nonFiniteBlocks;
+            ++blocks;
+        }
+    }
+
+    TapDelayProcessor& processor;
+    std::atomic<bool> keepGoing{ true };
+    std::atomic<int> blocks{ 0 }, nonFiniteBlocks{ 0 };
+    std::thread thread;
+};
+
+/** A control surface automating random parameters through the parameter objects. */
+struct AutomationThread
+{
+    explicit AutomationThread (TapDelayProcessor& p)
+        : parameters (p.getParameters())
+    {
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AutomationThread() { stop(); }
+
+    void stop()
+    {
+        keepGoing = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void run()
+    {
+        juce::Random random (12);
+        while (keepGoing)
+        {
+            auto* parameter = parameters[random.nextInt (parameters.size())];
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (random.nextFloat());
+            parameter->endChangeGesture();
+            ++changes;
+        }
+    }
+
+    const juce::Array<juce::AudioProcessorParameter*>& parameters;
+    std::atomic<bool> keepGoing{ true };
+    std::atomic<int> changes{ 0 };
+    std::thread thread;
+};
+
+/** The message thread's share: one randomly chosen host action. */
+struct MessageThreadActions
+{
+    explicit MessageThreadActions (TapDelayProcessor& p)
+        : processor (p)
+    {
+        presets = juce::File (WENDREL_FACTORY_PRESET_DIR).findChildFiles (juce::File::findFiles, true, "*.tappreset");
+    }
+
+    void runOne()
+    {
+        switch (random.nextInt (4))
+        {
+            case 0: restore (processor, save (processor)); break;
+            case 1: processor.getPresetManager().loadPresetFile (presets[random.nextInt (presets.size())]); break;
+            case 2: openAndCloseEditor(); break;
+            default: test::runMessageLoop(); break;
+        }
+        ++actions;
+    }
+
+    void openAndCloseEditor()
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        test::runMessageLoop();
+        [[maybe_unused]] const auto image = test::paintToImage (*editor);
+        test::runMessageLoop();
+    }
+
+    TapDelayProcessor& processor;
+    juce::Array<juce::File> presets;
+    juce::Random random{ 13 };
+    int actions = 0;
+};
+
+TEST (Stress, AudioAutomationAndMessageThreadTogether)
+{
+    const auto seconds = test::environmentNumber ("WENDREL_STRESS_SECONDS", 3.0);
+    TapDelayProcessor p;
+    p.prepareToPlay (48000.0, preparedBlock);
+    MessageThreadActions host (p);
+    ASSERT_FALSE (host.presets.isEmpty());
+
+    AudioThread audio (p);
+    AutomationThread automation (p);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto end = start + 1000.0 * seconds;
+    juce::MemoryBlock restored;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        host.runOne();
+        if (restored.isEmpty() && juce::Time::getMillisecondCounterHiRes() > (start + end) / 2.0)
+            restored = save (p); // mid-run, with automation in full flight
+    }
+
+    // The last restore, once nothing else writes parameters: the state must be what was restored.
+    automation.stop();
+    test::runMessageLoop();
+    restore (p, restored);
+    test::runMessageLoop();
+    const auto afterRestore = save (p);
+    audio.stop();
+
+    EXPECT_EQ (afterRestore, restored);
+    EXPECT_EQ (audio.nonFiniteBlocks.load(), 0);
+    EXPECT_GT (audio.blocks.load(), 0);
+    EXPECT_GT (automation.changes.load(), 0);
+    std::cout << "[ stress   ] " << seconds << " s: " << audio.blocks.load() << " blocks, " << automation.changes.load()
+              << " parameter changes, " << host.actions << " host actions\n";
+}
+} // namespace
