@@ -11,8 +11,9 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(fuzz_state fuzz_preset_file fuzz_parameter_text fuzz_render_command_line fuzz_wav_input)
 
+bash "$ROOT/scripts/setup.sh"
 source "$ROOT/scripts/sanitizer-build.sh"
-sanitizer_build address wendrel_fuzzers
+sanitizer_build address
 
 findings="$build/fuzz-findings"
 mkdir -p "$findings"

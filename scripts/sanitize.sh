@@ -13,6 +13,7 @@ case "$kind" in
     *) echo "usage: $0 address|thread" >&2; exit 2 ;;
 esac
 
+bash "$ROOT/scripts/setup.sh"
 source "$ROOT/scripts/sanitizer-build.sh"
 sanitizer_build "$kind" wendrel_tests
 

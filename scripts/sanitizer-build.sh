@@ -1,8 +1,8 @@
 # Shared by sanitize.sh and fuzz.sh: configures and builds one sanitizer build.
 #   sanitizer_build address|thread target...
 # address: AddressSanitizer + UndefinedBehaviorSanitizer in build-address/, with the fuzz
-# targets when clang is the compiler; thread: ThreadSanitizer in build-thread/.
-# Sets $build to the build folder.
+# targets when clang is the compiler (always built, as the tests run them over their inputs);
+# thread: ThreadSanitizer in build-thread/. Sets $build to the build folder.
 sanitizer_build() {
     local kind="$1"
     shift
@@ -25,5 +25,7 @@ sanitizer_build() {
         cmake -S "$ROOT" -B "$build" "${generator[@]}" "${compilers[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DWENDREL_SANITIZE="$sanitizers" -DWENDREL_BUILD_FUZZERS="$fuzzers" -DWENDREL_BUILD_BENCH=OFF >/dev/null
     fi
-    cmake --build "$build" -j "${WENDREL_JOBS:-$(nproc)}" --target "$@"
+    local targets=("$@")
+    grep -q "^WENDREL_BUILD_FUZZERS:BOOL=ON" "$build/CMakeCache.txt" && targets+=(wendrel_fuzzers)
+    cmake --build "$build" -j "${WENDREL_JOBS:-$(nproc)}" --target "${targets[@]}"
 }

@@ -12,10 +12,13 @@ namespace
         return juce::String (static_cast<int> (std::nearbyint (value)));
     }
 
-    // The decimal number at the start of the text; no number reads as 0.
+    // The decimal number at the start of the text; no number reads as 0. "nan" is no number:
+    // passed on, it would become the parameter's value, as no range can clamp it. An infinity
+    // ("-inf" typed into a level) is a number, and the range clamps it to its end.
     float leadingNumber (const juce::String& text)
     {
-        return text.getFloatValue();
+        const auto number = text.getFloatValue();
+        return std::isnan (number) ? 0.0f : number;
     }
 } // namespace
 

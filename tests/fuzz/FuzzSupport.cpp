@@ -9,7 +9,9 @@ namespace fuzz
 {
 void initialiseFramework()
 {
-    static juce::ScopedJuceInitialiser_GUI framework;
+    // Started once and never shut down: the run ends in exit(), when the framework's own
+    // statics may already be destroyed, and a shutdown then frees them a second time.
+    [[maybe_unused]] static const bool started = (juce::initialiseJuce_GUI(), true);
 }
 
 tap::TapDelayProcessor& sharedProcessor()

@@ -41,7 +41,7 @@ int main (int argc, char** argv)
     for (const auto* name : { "Echoes/Slapback", "Space/Rising Spiral", "Ambient/Feedback Cloud" })
     {
         processor.getPresetManager().loadPresetFile (presets.getChildFile (juce::String (name) + ".tappreset"));
-        write (folder, juce::File::createLegalFileName (name), processor.getTreeState().copyState());
+        write (folder, juce::String (name).replaceCharacters ("/ ", "--"), processor.getTreeState().copyState());
     }
     write (folder,
            "partial",

@@ -189,7 +189,13 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                                              TextCase{ "Input-Time-0", 1500.0f, "1.5" },
                                              TextCase{ "Input-Time-0", 2000.0f, "2" },
                                              TextCase{ "Input-Time-0", 3000.0f, "250" }, // 250 s, clamped
-                                             TextCase{ "Time-from-C", 1.0f, "0ms" }));   // clamped to the range
+                                             TextCase{ "Time-from-C", 1.0f, "0ms" },     // clamped to the range
+                                             TextCase{ "X", 0.0f, "nan" },               // not a number: 0
+                                             TextCase{ "Output", 0.0f, "NaN dB" },
+                                             TextCase{ "Input-Time-0", 0.0f, "nanms" },
+                                             TextCase{ "Output", -100.0f, "-inf" }, // clamped to the range
+                                             TextCase{ "Z", 1.0f, "1e39" },         // beyond a float: infinity
+                                             TextCase{ "Input-Time-0", 3000.0f, "inf" }));
 
 TEST (ParameterText, TextFunctionsIgnoreTheMaximumLength)
 {

@@ -34,7 +34,7 @@ TEST (TapDelayProcessor, TapsAreNamedAndColouredAroundTheWheel)
     {
         const auto& t = p.getTaps()[(size_t) k];
         EXPECT_EQ (t.name, juce::String::charToString (static_cast<juce::juce_wchar> ('A' + k)));
-        EXPECT_NEAR (t.colour.getHue(), k / 16.0f, 0.004f) << t.name;
+        EXPECT_NEAR (t.colour.getHue(), static_cast<float> (k) / 16.0f, 0.004f) << t.name;
         EXPECT_NEAR (t.colour.getSaturation(), 0.8333333f, 0.004f);
         EXPECT_NEAR (t.colour.getBrightness(), 0.7058824f, 0.004f);
         EXPECT_EQ (t.colour.getAlpha(), 255);

@@ -249,7 +249,7 @@ TEST (TapEngine, OutputGainRampsLinearlyOverOneBlock)
     const auto after = e.run (dc);
 
     for (int k = 0; k < 64; ++k)
-        EXPECT_FLOAT_EQ (ramp.getSample (0, k), 0.5f * (1.0f - k / 64.0f)) << k;
+        EXPECT_FLOAT_EQ (ramp.getSample (0, k), 0.5f * (1.0f - static_cast<float> (k) / 64.0f)) << k;
     EXPECT_TRUE (isSilent (after));
 }
 

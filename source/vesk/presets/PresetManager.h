@@ -33,6 +33,9 @@ public:
     class PresetListener
     {
     public:
+        PresetListener() = default;
+        PresetListener (const PresetListener&) = default;
+        PresetListener& operator= (const PresetListener&) = default;
         virtual ~PresetListener();
         /** The preset list was rescanned. */
         virtual void presetListChanged() = 0;
