@@ -18,7 +18,7 @@ sanitizer_build address
 findings="$build/fuzz-findings"
 mkdir -p "$findings"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/scripts/sanitizers/ubsan.supp"
 export HOME="$build/fuzz-home"
 mkdir -p "$HOME"
 
@@ -34,7 +34,7 @@ for target in "${targets[@]}"; do
     "$build/tests/fuzz/$target" "$corpus" "$seeds" "${dictionary[@]}" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$findings/$target-" >"$log" 2>&1 || status=$?
-    grep -E "^#[0-9]+ +(INITED|DONE)|^stat::(number_of_executed_units|new_units_added|peak_rss_mb)" "$log" || true
+    grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::(number_of_executed_units|new_units_added|peak_rss_mb)" "$log" || true
     if [ "$status" -ne 0 ]; then
         tail -n 40 "$log" >&2
         echo "fuzz: $target failed (exit $status); the input is in $findings" >&2

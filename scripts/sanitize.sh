@@ -18,7 +18,7 @@ source "$ROOT/scripts/sanitizer-build.sh"
 sanitizer_build "$kind" wendrel_tests
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/scripts/sanitizers/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/sanitizers/lsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$ROOT/scripts/sanitizers/tsan.supp"
 # Long runs are for the normal build; instrumented code runs them shorter.

@@ -1,5 +1,6 @@
 #include "tap/TapDelayProcessor.h"
 
+#include "tap/StateBlockCheck.h"
 #include "tap/TapDelayEditor.h"
 #include "tap/WendrelProduct.h"
 
@@ -32,6 +33,17 @@ namespace
                 return true;
 
         return false;
+    }
+
+    // No range can clamp a value that reads as NaN: the parameter would take it as it is. Such
+    // an entry counts as missing from the state, so its parameter takes its default.
+    void removeValuesThatAreNotNumbers (juce::ValueTree& state)
+    {
+        static const juce::Identifier value ("value");
+
+        for (auto child : state)
+            if (std::isnan (static_cast<double> (child.getProperty (value))))
+                child.removeProperty (value, nullptr);
     }
 
     template <size_t... index>
@@ -219,14 +231,17 @@ void TapDelayProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TapDelayProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= 0 || !isValueTreeDataWithinBounds (data, static_cast<size_t> (sizeInBytes)))
         return;
 
     auto tree = juce::ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));
 
+    if (!tree.isValid())
+        return;
+
+    removeValuesThatAreNotNumbers (tree);
     // Assigned rather than replaced: a restore leaves the undo history alone.
-    if (tree.isValid())
-        treeState.state = tree;
+    treeState.state = tree;
 }
 
 //==============================================================================================

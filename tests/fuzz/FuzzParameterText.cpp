@@ -24,7 +24,10 @@ void requireTextPathSafe (juce::AudioProcessorParameter& parameter, const juce::
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto text = fuzz::toString (data, size);
+    const auto typed = fuzz::toString (data, size);
+    if (!typed)
+        return 0;
+    const auto& text = *typed;
 
     // The conversions themselves must not crash; what they return for nonsense is up to the
     // parameter's range to tame.

@@ -1,17 +1,36 @@
-// Arbitrary arguments for the renderer, one per line of the input: reading them must never
-// crash, and options it accepts must hold only values the renderer can use.
+// Arbitrary arguments for the renderer, one per line of the input, as raw bytes: reading them
+// must never crash, and options it accepts must hold only values the renderer can use.
 
 #include "FuzzSupport.h"
+#include "render/CommandLine.h"
 #include "render/OutputLayouts.h"
 #include "render/RenderOptions.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     fuzz::initialiseFramework();
+
+    // Arguments as the system hands them over: zero-terminated bytes in any encoding.
+    std::vector<std::string> lines (1);
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        const auto c = static_cast<char> (data[i]);
+        if (c == '\n')
+            lines.emplace_back();
+        else if (c != '\0')
+            lines.back() += c;
+    }
+    std::vector<const char*> bytes;
+    for (const auto& line : lines)
+        bytes.push_back (line.c_str());
+
     juce::StringArray arguments;
-    arguments.addTokens (fuzz::toString (data, size), "\n", "");
+    if (tap::render::decodeArguments (static_cast<int> (bytes.size()), bytes.data(), arguments).failed())
+        return 0;
 
     const auto parsed = tap::render::parseArguments (arguments);
     if (parsed.failed() || parsed.options.showHelp)

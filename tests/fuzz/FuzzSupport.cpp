@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace fuzz
 {
@@ -63,9 +64,13 @@ void requireFiniteProcessing (juce::AudioProcessor& processor)
     }
 }
 
-juce::String toString (const std::uint8_t* data, std::size_t size)
+std::optional<juce::String> toString (const std::uint8_t* data, std::size_t size)
 {
-    return juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
+    const std::string bytes (reinterpret_cast<const char*> (data), size);
+    if (bytes.find ('\0') != std::string::npos
+        || !juce::CharPointer_UTF8::isValidString (bytes.c_str(), static_cast<int> (bytes.size())))
+        return std::nullopt;
+    return juce::String::fromUTF8 (bytes.c_str(), static_cast<int> (bytes.size()));
 }
 
 const juce::File& scratchFolder()

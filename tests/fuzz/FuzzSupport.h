@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 /** What the fuzz targets share: the framework started once, a processor prepared once, and
     the checks that turn a broken promise into a crash libFuzzer reports.
@@ -32,8 +33,10 @@ void requireParametersInRange (juce::AudioProcessor& processor);
 /** Processes a few blocks of noise and requires finite output. */
 void requireFiniteProcessing (juce::AudioProcessor& processor);
 
-/** The bytes as a string, decoded as UTF-8 the way a host's text field would hand it over. */
-juce::String toString (const std::uint8_t* data, std::size_t size);
+/** The bytes as text, as a host's text field hands it over: nothing when they are not valid
+    UTF-8, which no host's string holds.
+*/
+std::optional<juce::String> toString (const std::uint8_t* data, std::size_t size);
 
 /** A scratch folder for the run, removed at exit. */
 const juce::File& scratchFolder();

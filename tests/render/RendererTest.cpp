@@ -353,6 +353,9 @@ TEST_P (RendererRefuses, WithOneErrorLineAndTheTargetUntouched)
     writeInput (noise (3, 4800), 48000.0, "three.wav");
     folder.getChildFile ("text.wav").replaceWithText ("not audio");
     folder.getChildFile ("zeros.state").replaceWithData (std::vector<char> (64, 0).data(), 64);
+    // A tree that claims two billion properties.
+    const char hugeCount[] = { 'W', 'e', 'n', 'd', 'r', 'e', 'l', 0, 4, -1, -1, -1, 0x7f };
+    folder.getChildFile ("huge.state").replaceWithData (hugeCount, sizeof (hugeCount));
     const auto target = folder.getChildFile ("out.wav");
     ASSERT_TRUE (target.replaceWithText ("old"));
 
@@ -372,7 +375,7 @@ TEST_P (RendererRefuses, WithOneErrorLineAndTheTargetUntouched)
     EXPECT_TRUE (out.str().empty());
 
     EXPECT_EQ (target.loadFileAsString(), "old");
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 5)
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 6)
         << "no temporary file is left behind";
 }
 
@@ -389,6 +392,7 @@ INSTANTIATE_TEST_SUITE_P (
         BadRun{ "ChannelCountRefusedFor714", "DIR/three.wav OUT", 1, "mono, stereo or 12-channel input" },
         BadRun{ "MissingState", "--state DIR/none.state IN OUT", 1, "cannot read state file" },
         BadRun{ "StateOfZeros", "--state DIR/zeros.state IN OUT", 1, "holds no saved plug-in state" },
+        BadRun{ "StateClaimingBillionsOfValues", "--state DIR/huge.state IN OUT", 1, "holds no saved plug-in state" },
         BadRun{ "MissingPreset", "--preset DIR/none.tappreset IN OUT", 1, "cannot read preset file" },
         BadRun{ "PresetNotXml", "--preset DIR/text.wav IN OUT", 1, "cannot read preset file" },
         BadRun{ "MissingOutputFolder", "IN DIR/none/out.wav", 1, "no folder" },
@@ -396,6 +400,16 @@ INSTANTIATE_TEST_SUITE_P (
         BadRun{ "ValueNotANumber", "--set Tap-A-Output=loud IN OUT", 2, "is not a number" },
         BadRun{ "BitDepth", "--bits 16 IN OUT", 2, "--bits must be 24 or 32" }),
     caseName);
+
+TEST (RendererCommandLine, AnArgumentThatIsNotUtf8IsRefusedByItsPosition)
+{
+    const char* argv[] = { "wendrel-render", "--layout", "stereo", "caf\xe9.wav", "out.wav" };
+    std::ostringstream out, err;
+
+    EXPECT_EQ (runCommandLine (5, argv, out, err, false), 2);
+    EXPECT_EQ (err.str(), "wendrel-render: error: argument 3 is not UTF-8 text\n");
+    EXPECT_TRUE (out.str().empty());
+}
 
 TEST_F (RendererTest, TheCommandLinePrintsPeaksAndWarnings)
 {

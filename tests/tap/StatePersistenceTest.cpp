@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using tap::TapDelayProcessor;
@@ -131,7 +133,28 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                                              ClampCase{ "Tap-A-Output", -150.0, -100.0f },
                                              ClampCase{ "Tap-A-Active", 0.4, 0.0f },
                                              ClampCase{ "Tap-A-Active", 0.6, 1.0f },
-                                             ClampCase{ "Tap-E-Time-from-B", 250.4, 250.0f }));
+                                             ClampCase{ "Tap-E-Time-from-B", 250.4, 250.0f },
+                                             ClampCase{ "Tap-A-Input-Time-0", HUGE_VAL, 3000.0f },
+                                             ClampCase{ "Tap-A-Output", -HUGE_VAL, -100.0f }));
+
+TEST (StatePersistence, ValueThatIsNotANumberRestoresTheDefault)
+{
+    for (const auto& stored : { juce::var (std::nan ("")), juce::var ("nan"), juce::var ("-nan dB") })
+    {
+        TapDelayProcessor p;
+        auto* x = p.getTreeState().getParameter ("Tap-C-X");
+        x->setValueNotifyingHost (x->convertTo0to1 (0.75f));
+
+        juce::ValueTree tree ("Wendrel");
+        tree.appendChild (juce::ValueTree ("PARAM", { { "id", "Tap-C-X" }, { "value", stored } }), nullptr);
+        restore (p, tree);
+
+        EXPECT_EQ (x->getValue(), x->getDefaultValue()) << stored.toString();
+        const auto saved = juce::ValueTree::readFromData (save (p).getData(), save (p).getSize());
+        const auto child = saved.getChildWithProperty ("id", "Tap-C-X");
+        EXPECT_FALSE (std::isnan (static_cast<double> (child.getProperty ("value")))) << stored.toString();
+    }
+}
 
 TEST (StatePersistence, RestoreKeepsTheUndoHistory)
 {

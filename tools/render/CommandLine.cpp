@@ -2,7 +2,9 @@
 
 #include "render/Renderer.h"
 
+#include <cstring>
 #include <iomanip>
+#include <limits>
 
 namespace tap::render
 {
@@ -75,5 +77,37 @@ int runCommandLine (const juce::StringArray& arguments, std::ostream& out, std::
 
     printSummary (out, parsed.options, result);
     return 0;
+}
+
+int runCommandLine (int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
+{
+    juce::StringArray arguments;
+    const auto decoded = decodeArguments (argc - 1, argv + 1, arguments);
+
+    if (decoded.failed())
+    {
+        err << programName << ": error: " << decoded.getErrorMessage() << "\n";
+        return 2;
+    }
+
+    return runCommandLine (arguments, out, err, errIsTerminal);
+}
+
+juce::Result decodeArguments (int count, const char* const* bytes, juce::StringArray& arguments)
+{
+    arguments.clearQuick();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto length = std::strlen (bytes[i]);
+
+        if (length > static_cast<size_t> (std::numeric_limits<int>::max())
+            || !juce::CharPointer_UTF8::isValidString (bytes[i], static_cast<int> (length)))
+            return juce::Result::fail ("argument " + juce::String (i + 1) + " is not UTF-8 text");
+
+        arguments.add (juce::String::fromUTF8 (bytes[i], static_cast<int> (length)));
+    }
+
+    return juce::Result::ok();
 }
 } // namespace tap::render

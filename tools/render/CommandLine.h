@@ -17,4 +17,15 @@ int runCommandLine (const juce::StringArray& arguments,
                     std::ostream& out,
                     std::ostream& err,
                     bool errIsTerminal = false);
+
+/** The same from the program's own `argc` and `argv`: an argument that is not valid UTF-8
+    (a file name in another encoding, say) is a wrong argument, reported by its position.
+*/
+int runCommandLine (int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool errIsTerminal);
+
+/** The given bytes, one zero-terminated argument each, as text; fails naming the first
+    argument (counted from 1) that is not valid UTF-8, which the framework's strings would
+    read past its end.
+*/
+juce::Result decodeArguments (int count, const char* const* bytes, juce::StringArray& arguments);
 } // namespace tap::render

@@ -2,7 +2,9 @@
 
 #include "render/OutputLayouts.h"
 #include "render/WavChannelOrder.h"
+#include "tap/StateBlockCheck.h"
 #include "tap/TapDelayProcessor.h"
+#include "vesk/presets/PresetXml.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -121,7 +123,9 @@ namespace
             if (!options.state.existsAsFile() || !options.state.loadFileAsData (data))
                 return fail ("cannot read state file " + quoted (options.state));
 
-            const auto tree = juce::ValueTree::readFromData (data.getData(), data.getSize());
+            const auto tree = isValueTreeDataWithinBounds (data.getData(), data.getSize())
+                ? juce::ValueTree::readFromData (data.getData(), data.getSize())
+                : juce::ValueTree();
             if (!tree.isValid())
                 return fail ("state file " + quoted (options.state) + " holds no saved plug-in state");
 
@@ -138,7 +142,7 @@ namespace
             if (options.preset == juce::File())
                 return true;
 
-            const auto xml = options.preset.existsAsFile() ? juce::parseXML (options.preset) : nullptr;
+            const auto xml = options.preset.existsAsFile() ? vesk::parsePresetXml (options.preset) : nullptr;
             if (xml == nullptr)
                 return fail ("cannot read preset file " + quoted (options.preset));
 

@@ -1,4 +1,5 @@
 #include "vesk/presets/PresetManager.h"
+#include "vesk/presets/PresetXml.h"
 
 #include "vesk/FaultLog.h"
 #include "vesk/dsp/ApproximatelyEqual.h"
@@ -33,7 +34,7 @@ namespace
 
     juce::ValueTree readPresetTree (const juce::File& file)
     {
-        if (const auto xml = juce::parseXML (file.loadFileAsString()))
+        if (const auto xml = parsePresetXml (file))
             return juce::ValueTree::fromXml (*xml);
 
         return {};
@@ -402,7 +403,7 @@ void PresetManager::loadStateFromXml (const juce::XmlElement* xml)
 
 void PresetManager::loadPresetFile (const juce::File& file)
 {
-    const auto xml = juce::parseXML (file.loadFileAsString());
+    const auto xml = parsePresetXml (file);
     loadStateFromXml (xml.get());
     selectPresetFile (file);
 }
