@@ -9,7 +9,7 @@ JOBS="${WENDREL_JOBS:-$(nproc)}"
 
 case "$kind" in
     address) filter="" ;;
-    thread) filter="${WENDREL_TSAN_FILTER:-Concurrency|Stress|TapSceneObject|Scene}" ;;
+    thread) filter="${WENDREL_TSAN_FILTER:-Stress|TapObject|Validator}" ;;
     *) echo "usage: $0 address|thread" >&2; exit 2 ;;
 esac
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -351,6 +352,7 @@ TEST_P (RendererRefuses, WithOneErrorLineAndTheTargetUntouched)
 {
     writeInput (noise (1, 4800), 48000.0, "in.wav");
     writeInput (noise (3, 4800), 48000.0, "three.wav");
+    writeInput (noise (1, 400), 4000.0, "slow.wav");
     folder.getChildFile ("text.wav").replaceWithText ("not audio");
     folder.getChildFile ("zeros.state").replaceWithData (std::vector<char> (64, 0).data(), 64);
     // A tree that claims two billion properties.
@@ -375,7 +377,7 @@ TEST_P (RendererRefuses, WithOneErrorLineAndTheTargetUntouched)
     EXPECT_TRUE (out.str().empty());
 
     EXPECT_EQ (target.loadFileAsString(), "old");
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 6)
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 7)
         << "no temporary file is left behind";
 }
 
@@ -390,6 +392,7 @@ INSTANTIATE_TEST_SUITE_P (
         BadRun{ "MonoOutput", "--layout mono IN OUT", 1, "unknown layout 'mono'" },
         BadRun{ "ChannelCountRefused", "--layout stereo DIR/three.wav OUT", 1, "the input has 3 channels" },
         BadRun{ "ChannelCountRefusedFor714", "DIR/three.wav OUT", 1, "mono, stereo or 12-channel input" },
+        BadRun{ "InputRateTooLow", "--layout stereo DIR/slow.wav OUT", 1, "has a sample rate of 4000 Hz" },
         BadRun{ "MissingState", "--state DIR/none.state IN OUT", 1, "cannot read state file" },
         BadRun{ "StateOfZeros", "--state DIR/zeros.state IN OUT", 1, "holds no saved plug-in state" },
         BadRun{ "StateClaimingBillionsOfValues", "--state DIR/huge.state IN OUT", 1, "holds no saved plug-in state" },
@@ -400,6 +403,32 @@ INSTANTIATE_TEST_SUITE_P (
         BadRun{ "ValueNotANumber", "--set Tap-A-Output=loud IN OUT", 2, "is not a number" },
         BadRun{ "BitDepth", "--bits 16 IN OUT", 2, "--bits must be 24 or 32" }),
     caseName);
+
+TEST_F (RendererTest, AHeaderClaimingMoreThanTheFileHoldsRendersWhatIsThere)
+{
+    const auto input = writeInput (noise (1, 4800), 48000.0);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (input.loadFileAsData (bytes));
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const std::string tag ("data");
+    const auto dataChunk = std::search (begin, begin + bytes.getSize(), tag.begin(), tag.end()) - begin;
+    ASSERT_LT (dataChunk, 256);
+    const std::uint32_t claimed = 0x7fff0000; // half a billion float samples
+    bytes.copyFrom (&claimed, static_cast<int> (dataChunk) + 4, sizeof (claimed));
+    ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    auto options = optionsFor (input, "stereo");
+    juce::StringArray warnings;
+    RenderCallbacks callbacks;
+    callbacks.warning = [&] (const juce::String& w) { warnings.add (w); };
+    const auto result = render (options, callbacks);
+
+    ASSERT_FALSE (result.failed()) << result.error;
+    EXPECT_GE (result.numSamples, 4800);
+    EXPECT_LE (result.numSamples, 4800 + 64) << "the header's bytes count as frames it might hold, no more";
+    ASSERT_EQ (warnings.size(), 1);
+    EXPECT_TRUE (warnings[0].contains ("claims 536854528 samples")) << warnings[0];
+}
 
 TEST (RendererCommandLine, AnArgumentThatIsNotUtf8IsRefusedByItsPosition)
 {

@@ -124,6 +124,8 @@ TEST (Soak, FullLoadWithRandomAutomationStaysBoundedAndFlat)
     juce::MidiBuffer midi;
     juce::Random random (21);
     const auto totalBlocks = static_cast<long> (minutes * 60.0 * rate / block);
+    // Prepare allocates the rings, but the system pages them in only as the first seconds of
+    // audio pass through them: memory is measured from then on.
     const auto warmUpBlocks = juce::jmin (static_cast<long> (10.0 * rate / block), totalBlocks / 4);
     const auto bound = outputBound();
     std::size_t settledMemory = 0, largestMemory = 0;

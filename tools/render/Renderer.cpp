@@ -74,7 +74,25 @@ namespace
                 return fail ("cannot read input " + quoted (options.input) + ": not a readable WAV or AIFF file");
 
             sampleRate = reader->sampleRate;
+            if (!(sampleRate >= minimumSampleRate && sampleRate <= maximumSampleRate))
+                return fail ("input " + quoted (options.input) + " has a sample rate of " + juce::String (sampleRate)
+                             + " Hz: the renderer takes " + juce::String (minimumSampleRate) + " to "
+                             + juce::String (maximumSampleRate) + " Hz");
+
+            // A header may claim more audio than its file holds (a recording cut short, or a
+            // damaged file): only what is there is rendered.
+            inputLength = juce::jmin (reader->lengthInSamples, framesTheInputCanHold());
+            if (inputLength < reader->lengthInSamples)
+                warn ("input " + quoted (options.input) + " claims " + juce::String (reader->lengthInSamples)
+                      + " samples but holds at most " + juce::String (inputLength) + ": rendering those");
+
             return true;
+        }
+
+        juce::int64 framesTheInputCanHold() const
+        {
+            const auto bitsPerFrame = static_cast<juce::int64> (reader->numChannels) * reader->bitsPerSample;
+            return options.input.getSize() / juce::jmax<juce::int64> (1, bitsPerFrame / 8);
         }
 
         bool chooseLayouts()
@@ -237,7 +255,6 @@ namespace
         //======================================================================================
         bool renderAll()
         {
-            const auto inputLength = reader->lengthInSamples;
             totalSamples = inputLength + static_cast<juce::int64> (std::llround (options.tailSeconds * sampleRate));
             peaks.assign ((size_t) outputSet.size(), 0.0f);
             reportsProgress = static_cast<double> (totalSamples) > progressThresholdSeconds * sampleRate;
@@ -246,7 +263,7 @@ namespace
             {
                 const auto numSamples = static_cast<int> (juce::jmin<juce::int64> (blockSize, totalSamples - position));
 
-                if (!renderBlock (position, numSamples, inputLength))
+                if (!renderBlock (position, numSamples))
                     return fail ("cannot write output " + quoted (options.output) + ": writing failed");
 
                 reportProgress (position + numSamples);
@@ -255,7 +272,7 @@ namespace
             return true;
         }
 
-        bool renderBlock (juce::int64 position, int numSamples, juce::int64 inputLength)
+        bool renderBlock (juce::int64 position, int numSamples)
         {
             buffer.clear();
 
@@ -329,6 +346,7 @@ namespace
         juce::AudioFormatManager formats;
         std::unique_ptr<juce::AudioFormatReader> reader;
         double sampleRate = 0.0;
+        juce::int64 inputLength = 0;
         CS inputSet, outputSet;
         WavChannelOrder inputOrder, outputOrder;
 

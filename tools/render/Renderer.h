@@ -49,4 +49,10 @@ RenderResult render (const RenderOptions& options, const RenderCallbacks& callba
 
 /** Renders longer than this (input and tail) report their progress. */
 constexpr double progressThresholdSeconds = 10.0;
+
+/** The input sample rates the renderer takes: every rate audio files use, and no rate whose
+    delay lines would not fit in memory.
+*/
+constexpr double minimumSampleRate = 8000.0;
+constexpr double maximumSampleRate = 384000.0;
 } // namespace tap::render
