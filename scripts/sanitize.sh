@@ -9,7 +9,9 @@ JOBS="${WENDREL_JOBS:-$(nproc)}"
 
 case "$kind" in
     address) filter="" ;;
-    thread) filter="${WENDREL_TSAN_FILTER:-Stress|TapObject|Validator}" ;;
+    # The stress suite's run on a virtual display is left out: X under ThreadSanitizer takes
+    # minutes, and the headless run already races the same threads.
+    thread) filter="${WENDREL_TSAN_FILTER:-Stress\\.|TapObject|Validator}" ;;
     *) echo "usage: $0 address|thread" >&2; exit 2 ;;
 esac
 

@@ -4,11 +4,24 @@
 #include <cstdlib>
 #include <new>
 
+// ThreadSanitizer's runtime defines the allocation functions itself.
+#if defined(__SANITIZE_THREAD__)
+#define WENDREL_COUNTS_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define WENDREL_COUNTS_ALLOCATIONS 0
+#endif
+#endif
+#ifndef WENDREL_COUNTS_ALLOCATIONS
+#define WENDREL_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace
 {
 thread_local int countingDepth = 0;
 thread_local long allocations = 0;
 
+#if WENDREL_COUNTS_ALLOCATIONS
 void* allocate (std::size_t size)
 {
     if (countingDepth > 0)
@@ -33,8 +46,10 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
     throw std::bad_alloc();
 }
+#endif
 } // namespace
 
+#if WENDREL_COUNTS_ALLOCATIONS
 void* operator new (std::size_t size)
 {
     return allocate (size);
@@ -99,6 +114,8 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
     std::free (p);
 }
 
+#endif
+
 namespace testing_helpers
 {
 AllocationCounter::AllocationCounter()
@@ -113,5 +130,9 @@ AllocationCounter::~AllocationCounter()
 long AllocationCounter::count() const noexcept
 {
     return allocations - startCount;
+}
+bool AllocationCounter::isAvailable() noexcept
+{
+    return WENDREL_COUNTS_ALLOCATIONS != 0;
 }
 } // namespace testing_helpers

@@ -14,6 +14,11 @@ public:
     /** Allocations counted so far on this thread. */
     long count() const noexcept;
 
+    /** False where a sanitizer's runtime owns the allocation functions (ThreadSanitizer):
+        nothing can be counted there.
+    */
+    static bool isAvailable() noexcept;
+
 private:
     long startCount;
 };

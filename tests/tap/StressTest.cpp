@@ -32,16 +32,19 @@ void restore (TapDelayProcessor& p, const juce::MemoryBlock& block)
     p.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
-/** The host's audio thread: varying block sizes into one buffer allocated up front. */
-struct AudioThread
+/** A thread that runs its owner's loop until stopped; the last member of its owner, so that it
+    starts once everything the loop uses exists.
+*/
+class LoopThread
 {
-    explicit AudioThread (TapDelayProcessor& p)
-        : processor (p)
+public:
+    template <typename Loop>
+    explicit LoopThread (Loop loop)
+        : thread ([this, loop] { loop (keepGoing); })
     {
-        thread = std::thread ([this] { run(); });
     }
 
-    ~AudioThread() { stop(); }
+    ~LoopThread() { stop(); }
 
     void stop()
     {
@@ -50,7 +53,20 @@ struct AudioThread
             thread.join();
     }
 
-    void run()
+private:
+    std::atomic<bool> keepGoing{ true };
+    std::thread thread;
+};
+
+/** The host's audio thread: varying block sizes into one buffer allocated up front. */
+struct AudioThread
+{
+    explicit AudioThread (TapDelayProcessor& p)
+        : processor (p)
+    {
+    }
+
+    void run (const std::atomic<bool>& keepGoing)
     {
         juce::AudioBuffer<float> storage (
             juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()),
@@ -70,9 +86,8 @@ struct AudioThread
     }
 
     TapDelayProcessor& processor;
-    std::atomic<bool> keepGoing{ true };
     std::atomic<int> blocks{ 0 }, nonFiniteBlocks{ 0 };
-    std::thread thread;
+    LoopThread thread{ [this] (const std::atomic<bool>& keepGoing) { run (keepGoing); } };
 };
 
 /** A control surface automating random parameters through the parameter objects. */
@@ -81,19 +96,9 @@ struct AutomationThread
     explicit AutomationThread (TapDelayProcessor& p)
         : parameters (p.getParameters())
     {
-        thread = std::thread ([this] { run(); });
     }
 
-    ~AutomationThread() { stop(); }
-
-    void stop()
-    {
-        keepGoing = false;
-        if (thread.joinable())
-            thread.join();
-    }
-
-    void run()
+    void run (const std::atomic<bool>& keepGoing)
     {
         juce::Random random (12);
         while (keepGoing)
@@ -107,9 +112,8 @@ struct AutomationThread
     }
 
     const juce::Array<juce::AudioProcessorParameter*>& parameters;
-    std::atomic<bool> keepGoing{ true };
     std::atomic<int> changes{ 0 };
-    std::thread thread;
+    LoopThread thread{ [this] (const std::atomic<bool>& keepGoing) { run (keepGoing); } };
 };
 
 /** The message thread's share: one randomly chosen host action. */
@@ -171,12 +175,12 @@ TEST (Stress, AudioAutomationAndMessageThreadTogether)
     }
 
     // The last restore, once nothing else writes parameters: the state must be what was restored.
-    automation.stop();
+    automation.thread.stop();
     test::runMessageLoop();
     restore (p, restored);
     test::runMessageLoop();
     const auto afterRestore = save (p);
-    audio.stop();
+    audio.thread.stop();
 
     EXPECT_EQ (afterRestore, restored);
     EXPECT_EQ (audio.nonFiniteBlocks.load(), 0);

@@ -380,6 +380,9 @@ struct LayoutUnderTest
 
 TEST (TapEngineRealTime, ProcessingAllocatesNothing)
 {
+    if (!testing_helpers::AllocationCounter::isAvailable())
+        GTEST_SKIP() << "this build cannot count allocations";
+
     const std::vector<LayoutUnderTest> layouts{
         { CS::mono(), CS::create7point1point4() },
         { CS::stereo(), CS::stereo() },
