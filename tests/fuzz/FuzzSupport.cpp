@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "helpers/AudioTestHelpers.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,13 +56,9 @@ void requireFiniteProcessing (juce::AudioProcessor& processor)
     juce::MidiBuffer midi;
     for (int block = 0; block < 4; ++block)
     {
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int k = 0; k < buffer.getNumSamples(); ++k)
-                buffer.setSample (c, k, random.nextFloat() * 2.0f - 1.0f);
+        test::fillNoise (buffer, random);
         processor.processBlock (buffer, midi);
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int k = 0; k < buffer.getNumSamples(); ++k)
-                require (std::isfinite (buffer.getSample (c, k)), "output stays finite");
+        require (test::allFinite (buffer), "output stays finite");
     }
 }
 

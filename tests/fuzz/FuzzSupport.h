@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-/** What the fuzz targets share: the framework started once, a processor prepared once, and
-    the checks that turn a broken promise into a crash libFuzzer reports.
-*/
+// What the fuzz targets share: the framework started once, a processor prepared once, and
+// the checks that turn a broken promise into a crash libFuzzer reports.
+
 /** What each fuzz target defines: libFuzzer calls it once per input. */
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
