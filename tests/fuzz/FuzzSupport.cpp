@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "helpers/AudioTestHelpers.h"
+#include "render/CommandLine.h"
 
 #include <cmath>
 #include <cstdio>
@@ -65,8 +66,7 @@ void requireFiniteProcessing (juce::AudioProcessor& processor)
 std::optional<juce::String> toString (const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes (reinterpret_cast<const char*> (data), size);
-    if (bytes.find ('\0') != std::string::npos
-        || !juce::CharPointer_UTF8::isValidString (bytes.c_str(), static_cast<int> (bytes.size())))
+    if (bytes.find ('\0') != std::string::npos || !tap::render::isUtf8Text (bytes.c_str(), bytes.size()))
         return std::nullopt;
     return juce::String::fromUTF8 (bytes.c_str(), static_cast<int> (bytes.size()));
 }

@@ -432,12 +432,20 @@ TEST_F (RendererTest, AHeaderClaimingMoreThanTheFileHoldsRendersWhatIsThere)
 
 TEST (RendererCommandLine, AnArgumentThatIsNotUtf8IsRefusedByItsPosition)
 {
-    const char* argv[] = { "wendrel-render", "--layout", "stereo", "caf\xe9.wav", "out.wav" };
-    std::ostringstream out, err;
+    // Latin-1, an overlong zero and an overlong '/'.
+    for (const auto* name : { "caf\xe9.wav",
+                              "a\xc0\x80"
+                              "b.wav",
+                              "..\xe0\x80\xaf"
+                              "etc" })
+    {
+        const char* argv[] = { "wendrel-render", "--layout", "stereo", name, "out.wav" };
+        std::ostringstream out, err;
 
-    EXPECT_EQ (runCommandLine (5, argv, out, err, false), 2);
-    EXPECT_EQ (err.str(), "wendrel-render: error: argument 3 is not UTF-8 text\n");
-    EXPECT_TRUE (out.str().empty());
+        EXPECT_EQ (runCommandLine (5, argv, out, err, false), 2) << name;
+        EXPECT_EQ (err.str(), "wendrel-render: error: argument 3 is not UTF-8 text\n") << name;
+        EXPECT_TRUE (out.str().empty());
+    }
 }
 
 TEST_F (RendererTest, TheCommandLinePrintsPeaksAndWarnings)

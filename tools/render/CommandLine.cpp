@@ -93,6 +93,22 @@ int runCommandLine (int argc, const char* const* argv, std::ostream& out, std::o
     return runCommandLine (arguments, out, err, errIsTerminal);
 }
 
+bool isUtf8Text (const char* bytes, size_t length)
+{
+    if (length > static_cast<size_t> (std::numeric_limits<int>::max())
+        || !juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (length)))
+        return false;
+
+    // The framework also lets overlong forms through (C0 80 for a zero, E0 80 AF for a '/'),
+    // and its strings then measure themselves wrongly: only text whose characters encode back
+    // to exactly these bytes is taken.
+    size_t encoded = 0;
+    for (juce::CharPointer_UTF8 p (bytes); !p.isEmpty();)
+        encoded += juce::CharPointer_UTF8::getBytesRequiredFor (p.getAndAdvance());
+
+    return encoded == length;
+}
+
 juce::Result decodeArguments (int count, const char* const* bytes, juce::StringArray& arguments)
 {
     arguments.clearQuick();
@@ -101,8 +117,7 @@ juce::Result decodeArguments (int count, const char* const* bytes, juce::StringA
     {
         const auto length = std::strlen (bytes[i]);
 
-        if (length > static_cast<size_t> (std::numeric_limits<int>::max())
-            || !juce::CharPointer_UTF8::isValidString (bytes[i], static_cast<int> (length)))
+        if (!isUtf8Text (bytes[i], length))
             return juce::Result::fail ("argument " + juce::String (i + 1) + " is not UTF-8 text");
 
         arguments.add (juce::String::fromUTF8 (bytes[i], static_cast<int> (length)));

@@ -28,4 +28,9 @@ int runCommandLine (int argc, const char* const* argv, std::ostream& out, std::o
     read past its end.
 */
 juce::Result decodeArguments (int count, const char* const* bytes, juce::StringArray& arguments);
+
+/** Whether the bytes are UTF-8 in its one proper form: valid, and without the overlong
+    encodings that the framework's strings would misread.
+*/
+bool isUtf8Text (const char* bytes, size_t length);
 } // namespace tap::render
