@@ -4,7 +4,9 @@
 #include "tap/TapDelayEditor.h"
 #include "tap/WendrelProduct.h"
 
+#include "vesk/config/ParameterRegistry.h"
 #include "vesk/dsp/SampleGuard.h"
+#include "vesk/presets/ParameterValues.h"
 
 #include <cmath>
 
@@ -35,17 +37,6 @@ namespace
         return false;
     }
 
-    // No range can clamp a value that reads as NaN: the parameter would take it as it is. Such
-    // an entry counts as missing from the state, so its parameter takes its default.
-    void removeValuesThatAreNotNumbers (juce::ValueTree& state)
-    {
-        static const juce::Identifier value ("value");
-
-        for (auto child : state)
-            if (std::isnan (static_cast<double> (child.getProperty (value))))
-                child.removeProperty (value, nullptr);
-    }
-
     template <size_t... index>
     TapDelayProcessor::TapArray makeTapArray (TapDelayProcessor& owner, std::index_sequence<index...>)
     {
@@ -64,7 +55,8 @@ TapDelayProcessor::TapDelayProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::create7point1point4(), true))
     , taps (makeTaps (*this))
     , treeState (*this, &undoManager, "Wendrel", createParameterLayout())
-    , presetManager (treeState, getWendrelProductInfo(), "tappreset", {})
+    // Every parameter in the registry: "Initialize" returns each to its default.
+    , presetManager (treeState, getWendrelProductInfo(), "tappreset", vesk::config::makeParameterRegistry (*this))
     , scene (*this)
 {
     for (size_t k = 0; k < taps.size(); ++k)
@@ -115,6 +107,9 @@ void TapDelayProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
         cell.store (0.0f);
 
     feedbackHistory.prepare (out.size(), length);
+    silence.setSize (1, safeBlockSize);
+    silence.clear();
+    prepared = true;
 }
 
 void TapDelayProcessor::releaseResources() {}
@@ -122,6 +117,13 @@ void TapDelayProcessor::releaseResources() {}
 void TapDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+
+    // A host that processes before preparing gets silence: the rings have no storage yet.
+    if (!prepared)
+    {
+        buffer.clear();
+        return;
+    }
 
     // Hosts may send more than the prepared block size: such a block runs as consecutive
     // chunks, exactly as if the host had sent them one by one.
@@ -142,12 +144,10 @@ void TapDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 void TapDelayProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
-    const auto numInputs = juce::jmin (inputHistory.getNumChannels(), buffer.getNumChannels());
-
-    inputHistory.push (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), numSamples);
+    pushPadded (inputHistory, buffer, numSamples);
 
     for (auto& t : taps)
-        t.gather (numSamples, numInputs);
+        t.gather (numSamples, inputHistory.getNumChannels());
 
     buffer.clear();
 
@@ -160,9 +160,22 @@ void TapDelayProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
             vesk::dsp::zeroNonFinite (buffer.getWritePointer (c), numSamples);
 
     raiseOutputLevels (buffer);
+    pushPadded (feedbackHistory, buffer, numSamples);
+}
 
-    if (buffer.getNumChannels() >= feedbackHistory.getNumChannels())
-        feedbackHistory.push (buffer, numSamples);
+// A host may hand over fewer channels than the buses have (hosts should not, but some do):
+// the missing channels count as silence, so every ring still moves on by the block.
+void TapDelayProcessor::pushPadded (vesk::dsp::CircularBuffer& ring,
+                                    const juce::AudioBuffer<float>& buffer,
+                                    int numSamples) const noexcept
+{
+    std::array<const float*, maxOutputChannels> channels{};
+    const auto numChannels = juce::jmin (ring.getNumChannels(), maxOutputChannels);
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[(size_t) c] = c < buffer.getNumChannels() ? buffer.getReadPointer (c) : silence.getReadPointer (0);
+
+    ring.push (channels.data(), numChannels, numSamples);
 }
 
 void TapDelayProcessor::raiseOutputLevels (const juce::AudioBuffer<float>& buffer) noexcept
@@ -216,7 +229,8 @@ int TapDelayProcessor::getCurrentProgram()
 void TapDelayProcessor::setCurrentProgram (int) {}
 const juce::String TapDelayProcessor::getProgramName (int)
 {
-    return {};
+    // Hosts and validators list the one program by name; an empty name reads as a fault.
+    return "Default";
 }
 void TapDelayProcessor::changeProgramName (int, const juce::String&) {}
 
@@ -239,9 +253,13 @@ void TapDelayProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (!tree.isValid())
         return;
 
-    removeValuesThatAreNotNumbers (tree);
-    // Assigned rather than replaced: a restore leaves the undo history alone.
-    treeState.state = tree;
+    vesk::replaceUnusableValuesWithDefaults (tree, treeState);
+
+    // The host may call from any thread while the value tree state's timer writes parameter
+    // values into the tree on the message thread: the swap must take the lock that write
+    // takes. replaceState also clears the undo history, whose steps point into the tree being
+    // replaced and could no longer change anything.
+    treeState.replaceState (tree);
 }
 
 //==============================================================================================

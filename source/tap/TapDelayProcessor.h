@@ -71,6 +71,9 @@ private:
     static TapArray makeTaps (TapDelayProcessor& owner);
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void processChunk (juce::AudioBuffer<float>& buffer) noexcept;
+    void pushPadded (vesk::dsp::CircularBuffer& ring,
+                     const juce::AudioBuffer<float>& buffer,
+                     int numSamples) const noexcept;
     void raiseOutputLevels (const juce::AudioBuffer<float>& buffer) noexcept;
 
     // Declaration order is construction order: the taps' routes read the histories, the
@@ -82,6 +85,9 @@ private:
     juce::AudioProcessorValueTreeState treeState;
     vesk::dsp::ProcessingSpec spec;
     LevelCells outputLevels{};
+    // Stands in for channels a host leaves out of the buffer; sized by prepare.
+    juce::AudioBuffer<float> silence;
+    bool prepared = false;
     vesk::PresetManager presetManager;
     TapScene scene;
 

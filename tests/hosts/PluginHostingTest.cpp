@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #if defined(WENDREL_VST3_BUNDLE) && defined(WENDREL_LV2_BUNDLE) && defined(WENDREL_LV2_URI)
@@ -258,6 +260,74 @@ TEST_P (HostedPlugin, TheStateRoundTripsThroughTheHostedInstance)
     // it runs, so the host's view is checked after processing.
     EXPECT_NEAR (gain->getValue(), 1.0f, 1.0e-6f);
     EXPECT_NEAR (findParameter (*restored, "Tap-A Input-Time-0")->getValue(), 10.0f / 3000.0f, 1.0e-6f);
+}
+
+// A host restores state from its own thread (a project load, a preset recall) while the
+// plug-in's private message thread writes parameter values into the same state tree on its
+// timer. Parameters keep changing, so every timer tick has values to write.
+TEST_P (HostedPlugin, RestoringStateFromAHostThreadWhileParametersChangeIsSafe)
+{
+    const auto description = findDescription();
+    ASSERT_NE (description, nullptr);
+    const auto instance = createInstance (*description);
+    ASSERT_NE (instance, nullptr);
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    const auto parameters = ownParameters (*instance);
+    ASSERT_FALSE (parameters.empty());
+
+    std::atomic<bool> running{ true };
+    std::thread automation (
+        [&]
+        {
+            juce::Random random (7);
+            while (running.load())
+                parameters[(size_t) random.nextInt ((int) parameters.size())]->setValueNotifyingHost (
+                    random.nextFloat());
+        });
+
+    std::atomic<int> restorations{ 0 };
+    std::atomic<bool> hostDone{ false };
+    std::thread host (
+        [&]
+        {
+            while (running.load())
+            {
+                instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                ++restorations;
+            }
+            hostDone = true;
+        });
+
+    // The host's own message thread keeps running, as in a real host: the framework's VST3
+    // host takes its lock for every restore.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
+    running = false;
+    while (!hostDone.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    host.join();
+    automation.join();
+
+    EXPECT_GT (restorations.load(), 100);
+    juce::MemoryBlock after;
+    instance->getStateInformation (after);
+    EXPECT_GT (after.getSize(), 0u);
+}
+
+TEST_P (HostedPlugin, TheOneProgramHasAName)
+{
+    if (isVst3())
+        GTEST_SKIP() << "the framework's VST3 host sees programs only through a program parameter, "
+                        "which a plug-in with one program does not have";
+
+    const auto description = findDescription();
+    ASSERT_NE (description, nullptr);
+    const auto instance = createInstance (*description);
+    ASSERT_NE (instance, nullptr);
+
+    ASSERT_GE (instance->getNumPrograms(), 1);
+    EXPECT_EQ (instance->getProgramName (0), "Default");
 }
 
 std::string formatName (const ::testing::TestParamInfo<const char*>& p)

@@ -133,38 +133,66 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                                              ClampCase{ "Tap-A-Output", -150.0, -100.0f },
                                              ClampCase{ "Tap-A-Active", 0.4, 0.0f },
                                              ClampCase{ "Tap-A-Active", 0.6, 1.0f },
-                                             ClampCase{ "Tap-E-Time-from-B", 250.4, 250.0f },
-                                             ClampCase{ "Tap-A-Input-Time-0", HUGE_VAL, 3000.0f },
-                                             ClampCase{ "Tap-A-Output", -HUGE_VAL, -100.0f }));
+                                             ClampCase{ "Tap-E-Time-from-B", 250.4, 250.0f }));
 
-TEST (StatePersistence, ValueThatIsNotANumberRestoresTheDefault)
+// A damaged or foreign state must not open a route that was off: every value that is not a
+// finite number gives its parameter the default, as a missing entry does.
+TEST (StatePersistence, ValueThatIsNotAFiniteNumberRestoresTheDefault)
 {
-    for (const auto& stored : { juce::var (std::nan ("")), juce::var ("nan"), juce::var ("-nan dB") })
+    const juce::var stored[] = { juce::var (std::nan ("")), juce::var ("nan"),     juce::var ("-nan dB"),
+                                 juce::var ("abc"),         juce::var (""),        juce::var(),
+                                 juce::var (HUGE_VAL),      juce::var (-HUGE_VAL), juce::var ("inf"),
+                                 juce::var ("1e999"),       juce::var ("0.5abc") };
+
+    for (const auto* id : { "Tap-C-X", "Tap-C-Input-0", "Tap-C-Input-Time-0", "Tap-C-Output" })
     {
-        TapDelayProcessor p;
-        auto* x = p.getTreeState().getParameter ("Tap-C-X");
-        x->setValueNotifyingHost (x->convertTo0to1 (0.75f));
+        for (const auto& value : stored)
+        {
+            TapDelayProcessor p;
+            auto* parameter = p.getTreeState().getParameter (id);
+            parameter->setValueNotifyingHost (0.75f);
 
-        juce::ValueTree tree ("Wendrel");
-        tree.appendChild (juce::ValueTree ("PARAM", { { "id", "Tap-C-X" }, { "value", stored } }), nullptr);
-        restore (p, tree);
+            juce::ValueTree tree ("Wendrel");
+            juce::ValueTree entry ("PARAM", { { "id", id } });
+            if (!value.isVoid())
+                entry.setProperty ("value", value, nullptr);
+            tree.appendChild (entry, nullptr);
+            restore (p, tree);
 
-        EXPECT_EQ (x->getValue(), x->getDefaultValue()) << stored.toString();
-        const auto saved = juce::ValueTree::readFromData (save (p).getData(), save (p).getSize());
-        const auto child = saved.getChildWithProperty ("id", "Tap-C-X");
-        EXPECT_FALSE (std::isnan (static_cast<double> (child.getProperty ("value")))) << stored.toString();
+            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << id << " = " << value.toString();
+            const auto block = save (p);
+            const auto saved = juce::ValueTree::readFromData (block.getData(), block.getSize());
+            const auto child = saved.getChildWithProperty ("id", id);
+            EXPECT_TRUE (std::isfinite (static_cast<double> (child.getProperty ("value")))) << value.toString();
+        }
     }
 }
 
-TEST (StatePersistence, RestoreKeepsTheUndoHistory)
+TEST (StatePersistence, NumbersWrittenAsTextStillRestore)
+{
+    TapDelayProcessor p;
+    juce::ValueTree tree ("Wendrel");
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", "Tap-C-X" }, { "value", " -0.25 " } }), nullptr);
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", "Tap-C-Output" }, { "value", "-1.2e1" } }), nullptr);
+    restore (p, tree);
+
+    EXPECT_FLOAT_EQ (valueOf (p, "Tap-C-X"), -0.25f);
+    EXPECT_FLOAT_EQ (valueOf (p, "Tap-C-Output"), -12.0f);
+}
+
+// The restore replaces the tree under the value tree state's lock, which clears the undo
+// history: its steps point into the tree that was replaced, so undoing them changed nothing.
+TEST (StatePersistence, RestoreEndsAnUndoHistoryThatCouldNoLongerUndoAnything)
 {
     TapDelayProcessor p;
     auto& undo = p.getUndoManager();
     undo.beginNewTransaction();
-    p.getTreeState().state.setProperty ("marker", 1, &undo);
+    auto entry = p.getTreeState().state.getChildWithProperty ("id", "Tap-B-X");
+    entry.setProperty ("value", 0.25, &undo);
     ASSERT_TRUE (undo.canUndo());
 
     restore (p, paramTree ("Wendrel", { { "Tap-B-X", 0.5 } }));
-    EXPECT_TRUE (undo.canUndo());
+    EXPECT_FALSE (undo.canUndo());
+    EXPECT_FLOAT_EQ (valueOf (p, "Tap-B-X"), 0.5f);
 }
 } // namespace

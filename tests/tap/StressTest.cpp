@@ -190,3 +190,60 @@ TEST (Stress, AudioAutomationAndMessageThreadTogether)
               << " parameter changes, " << host.actions << " host actions\n";
 }
 } // namespace
+
+namespace
+{
+/** A host that restores the state from a thread of its own, as hosts do when they load a
+    project or recall a setting, while the message thread runs the value tree state's timer.
+*/
+struct HostRestoreThread
+{
+    HostRestoreThread (TapDelayProcessor& p, juce::MemoryBlock block)
+        : processor (p)
+        , state (std::move (block))
+    {
+    }
+
+    void run (const std::atomic<bool>& keepGoing)
+    {
+        while (keepGoing)
+        {
+            restore (processor, state);
+            ++restorations;
+        }
+    }
+
+    TapDelayProcessor& processor;
+    const juce::MemoryBlock state;
+    std::atomic<int> restorations{ 0 };
+    LoopThread thread{ [this] (const std::atomic<bool>& keepGoing) { run (keepGoing); } };
+};
+
+TEST (Stress, RestoreFromAHostThreadWhileTheTimerWritesTheState)
+{
+    const auto seconds = juce::jmin (2.0, test::environmentNumber ("WENDREL_STRESS_SECONDS", 2.0));
+    TapDelayProcessor p;
+    p.prepareToPlay (48000.0, preparedBlock);
+    const auto original = save (p);
+
+    AudioThread audio (p);
+    AutomationThread automation (p);
+    HostRestoreThread host (p, original);
+
+    // The message thread: the value tree state's timer and the preset manager's updates.
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        test::runMessageLoop();
+
+    host.thread.stop();
+    automation.thread.stop();
+    audio.thread.stop();
+    test::runMessageLoop();
+    restore (p, original);
+    test::runMessageLoop();
+
+    EXPECT_EQ (save (p), original);
+    EXPECT_GT (host.restorations.load(), 10);
+    EXPECT_EQ (audio.nonFiniteBlocks.load(), 0);
+}
+} // namespace

@@ -1,4 +1,5 @@
 #include "tap/TapDelayProcessor.h"
+#include "helpers/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ TEST (TapDelayProcessor, AnswersTheHost)
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (0), "Default") << "validators and LV2 hosts list the program by name";
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_FALSE (p.isMidiEffect());
@@ -61,6 +62,83 @@ TEST (TapDelayProcessor, PrepareClearsTheLevelCellsAndSizesTheRings)
     EXPECT_EQ (p.getSpec().outputLayout.size(), 12);
     EXPECT_EQ (p.getSpec().blockSize, 512);
 }
+
+//==============================================================================================
+// What a host should never do, and a plug-in must survive: processing before prepare, and
+// buffers with fewer channels than the buses have. What is there is processed, the rest is
+// silence.
+void openEveryKindOfRoute (TapDelayProcessor& p)
+{
+    auto& state = p.getTreeState();
+    for (const auto* id :
+         { "Tap-A-Input-0", "Tap-A-Input-1", "Tap-B-Input-from-A", "Tap-C-Feedback-0", "Tap-C-Feedback-11" })
+        state.getParameter (id)->setValueNotifyingHost (1.0f);
+
+    // Tap A at the front left, where the first output channel is.
+    state.getParameter ("Tap-A-X")->setValueNotifyingHost (0.0f);
+    state.getParameter ("Tap-A-Y")->setValueNotifyingHost (1.0f);
+}
+
+TEST (HostContractBreaches, ProcessingBeforePrepareGivesSilence)
+{
+    TapDelayProcessor p;
+    openEveryKindOfRoute (p);
+    juce::AudioBuffer<float> buffer (12, 256);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+    test::fillNoise (buffer, random);
+
+    p.processBlock (buffer, midi);
+
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+}
+
+struct ChannelCase
+{
+    CS in, out;
+    int bufferChannels;
+};
+
+class FewerChannels : public ::testing::TestWithParam<ChannelCase>
+{
+};
+
+TEST_P (FewerChannels, AreProcessedAsFarAsTheyGo)
+{
+    const auto c = GetParam();
+    TapDelayProcessor p;
+    ASSERT_TRUE (p.setBusesLayout ({ { c.in }, { c.out } }));
+    p.prepareToPlay (48000.0, 256);
+    openEveryKindOfRoute (p);
+
+    juce::AudioBuffer<float> buffer (c.bufferChannels, 256);
+    juce::MidiBuffer midi;
+    juce::Random random (4);
+    float peak = 0.0f;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        test::fillNoise (buffer, random, 0.5f);
+        p.processBlock (buffer, midi);
+        ASSERT_TRUE (test::allFinite (buffer)) << block;
+        if (buffer.getNumChannels() > 0)
+            peak = juce::jmax (peak, buffer.getMagnitude (0, 256));
+    }
+
+    if (c.bufferChannels > 0)
+    {
+        EXPECT_GT (peak, 0.0f) << "the channels that are there still carry the taps";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Buffers,
+                          FewerChannels,
+                          ::testing::Values (ChannelCase{ CS::mono(), CS::create7point1point4(), 0 },
+                                             ChannelCase{ CS::mono(), CS::create7point1point4(), 2 },
+                                             ChannelCase{ CS::create7point1point4(), CS::create7point1point4(), 0 },
+                                             ChannelCase{ CS::create7point1point4(), CS::create7point1point4(), 2 },
+                                             ChannelCase{ CS::create7point1point4(), CS::create7point1point4(), 11 },
+                                             ChannelCase{ CS::stereo(), CS::stereo(), 1 }));
 
 //==============================================================================================
 struct LayoutCase

@@ -18,6 +18,7 @@ namespace
     using CS = juce::AudioChannelSet;
 
     constexpr int blockSize = 512;
+    constexpr juce::int64 maxStateFileBytes = 16 * 1024 * 1024;
 
     juce::String quoted (const juce::File& file)
     {
@@ -137,9 +138,12 @@ namespace
             if (options.state == juce::File())
                 return true;
 
+            // A saved state is a few hundred kilobytes; anything far larger, or anything but a
+            // regular file (a FIFO would block, a device never end), is not one.
             juce::MemoryBlock data;
-            if (!options.state.existsAsFile() || !options.state.loadFileAsData (data))
-                return fail ("cannot read state file " + quoted (options.state));
+            juce::String why;
+            if (!vesk::readRegularFile (options.state, maxStateFileBytes, data, why))
+                return fail ("cannot read state file " + quoted (options.state) + ": it " + why);
 
             const auto tree = isValueTreeDataWithinBounds (data.getData(), data.getSize())
                 ? juce::ValueTree::readFromData (data.getData(), data.getSize())
@@ -160,9 +164,11 @@ namespace
             if (options.preset == juce::File())
                 return true;
 
-            const auto xml = options.preset.existsAsFile() ? vesk::parsePresetXml (options.preset) : nullptr;
-            if (xml == nullptr)
-                return fail ("cannot read preset file " + quoted (options.preset));
+            const auto document = vesk::readPresetDocument (options.preset);
+            if (document.xml == nullptr)
+                return fail ("cannot read preset file " + quoted (options.preset) + ": "
+                             + document.error.fromFirstOccurrenceOf ("] ", false, false));
+            const auto& xml = document.xml;
 
             auto& manager = processor->getPresetManager();
             if (!manager.isPresetValid (juce::ValueTree::fromXml (*xml)))

@@ -20,8 +20,10 @@ void Registry::add (std::unique_ptr<Config> entry)
     if (entry == nullptr)
         return;
 
+    // The entry added last under a name or id is the one the indexes find.
+    byName[entry->name] = entry.get();
+    byId[entry->id] = entry.get();
     entries.push_back (std::move (entry));
-    rebuildIndexes();
 }
 
 const Config* Registry::find (const std::string& name) const
@@ -34,17 +36,5 @@ const Config* Registry::findById (std::int32_t id) const
 {
     const auto found = byId.find (id);
     return found != byId.end() ? found->second : nullptr;
-}
-
-void Registry::rebuildIndexes()
-{
-    byName.clear();
-    byId.clear();
-
-    for (const auto& entry : entries)
-    {
-        byName[entry->name] = entry.get();
-        byId[entry->id] = entry.get();
-    }
 }
 } // namespace vesk::config

@@ -13,8 +13,8 @@ namespace vesk::config
 /** An in-memory, owning list of entries with a name index and an id index.
 
     Iteration follows the order of addition (the registry order). Duplicate names or ids are
-    kept; the indexes find the entry added last. Each add rebuilds both indexes, which is fine
-    for the handful of entries a registry holds. Built and read on one thread; no lock.
+    kept; the indexes find the entry added last. Adding is constant time, so a registry may
+    describe every parameter of a plug-in. Built and read on one thread; no lock.
     Movable, not copyable.
 */
 class Registry
@@ -44,8 +44,6 @@ public:
     bool empty() const noexcept { return entries.empty(); }
 
 private:
-    void rebuildIndexes();
-
     Entries entries;
     std::unordered_map<std::string, const Config*> byName;
     std::unordered_map<std::int32_t, const Config*> byId;

@@ -1,10 +1,13 @@
 #include "vesk/presets/PresetManager.h"
+#include "vesk/presets/ParameterValues.h"
 #include "vesk/presets/PresetXml.h"
 
 #include "vesk/FaultLog.h"
 #include "vesk/dsp/ApproximatelyEqual.h"
 
-#include <cmath>
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -32,78 +35,28 @@ namespace
     constexpr int mergeDepth = 3;
     constexpr int stateProperty = 2;
 
-    juce::ValueTree readPresetTree (const juce::File& file)
+    juce::ValueTree treeOf (const PresetDocument& document)
     {
-        if (const auto xml = parsePresetXml (file))
-            return juce::ValueTree::fromXml (*xml);
-
-        return {};
-    }
-
-    // Plain decimal notation only: sign, digits with an optional fraction, optional exponent.
-    bool isDecimalNumber (const juce::String& text)
-    {
-        auto p = text.getCharPointer();
-        const auto digits = [&p]
+        if (document.xml == nullptr)
         {
-            int n = 0;
-            for (; p.isDigit(); ++p)
-                ++n;
-            return n;
-        };
-
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        auto mantissaDigits = digits();
-
-        if (*p == '.')
-        {
-            ++p;
-            mantissaDigits += digits();
+            logFault (document.error);
+            return {};
         }
 
-        if (mantissaDigits == 0)
-            return false;
-
-        if (*p == 'e' || *p == 'E')
-        {
-            ++p;
-
-            if (*p == '+' || *p == '-')
-                ++p;
-
-            if (digits() == 0)
-                return false;
-        }
-
-        return p.isEmpty();
+        return juce::ValueTree::fromXml (*document.xml);
     }
 
-    bool isUsableValue (const juce::var& v)
+    juce::String canonicalPath (const juce::File& folder)
     {
-        if (v.isBool())
-            return true;
-
-        if (v.isInt() || v.isInt64() || v.isDouble())
-            return std::isfinite (static_cast<double> (v));
-
-        if (v.isString())
-        {
-            const auto text = v.toString().trim();
-            return isDecimalNumber (text) && std::isfinite (text.getDoubleValue());
-        }
-
-        return false;
+        std::error_code error;
+        const auto path = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
+        return error ? folder.getFullPathName() : juce::String (path.string());
     }
 
-    // The value tree state would turn such a value into an arbitrary number (text reads as 0,
-    // infinities clamp to a range end); without it the entry leaves its parameter alone.
-    void removeUnusableValues (juce::ValueTree& preset)
+    bool valuesEqual (const juce::var& a, const juce::var& b)
     {
-        for (auto child : preset)
-            if (child.hasProperty (ids::value) && !isUsableValue (child.getProperty (ids::value)))
-                child.removeProperty (ids::value, nullptr);
+        return approximatelyEqual (static_cast<float> (static_cast<double> (a)),
+                                   static_cast<float> (static_cast<double> (b)));
     }
 
     juce::ValueTree firstChildOrAppend (juce::ValueTree& parent, const juce::Identifier& type)
@@ -173,6 +126,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state,
 
 PresetManager::~PresetManager()
 {
+    cancelPendingUpdate();
     treeState.state.removeListener (this);
     masterReference.clear();
     clearPresetList();
@@ -216,6 +170,7 @@ void PresetManager::clearPresetList()
 void PresetManager::updatePresetLists (juce::NotificationType notification)
 {
     clearPresetList();
+    scannedFolders.clear();
 
     const auto factoryCount = scanPresetFolder (getFactoryPresetFolder(), 1, presetList, true, 0);
 
@@ -242,8 +197,29 @@ void PresetManager::updatePresetLists (juce::NotificationType notification)
         userPresetCount = 0;
     }
 
+    scannedFolders.clear();
+    restoreSelectionAfterRescan();
+
     if (notification != juce::dontSendNotification)
         callListeners ([] (PresetListener& l) { l.presetListChanged(); });
+}
+
+void PresetManager::restoreSelectionAfterRescan()
+{
+    if (selectedPresetPath.isEmpty())
+        return;
+
+    const auto node = findPresetNode (ids::presetFilePath, selectedPresetPath);
+
+    if (node.isValid())
+    {
+        selectedPresetId = static_cast<int> (node.getProperty (ids::presetId, -1));
+        return;
+    }
+
+    // The file is gone, and with it the preset the selection named.
+    selectedPresetId = -1;
+    selectedPresetPath.clear();
 }
 
 int PresetManager::scanPresetFolder (
@@ -251,6 +227,13 @@ int PresetManager::scanPresetFolder (
 {
     if (folder.getFullPathName().isEmpty() || !folder.isDirectory() || !parent.isValid())
         return -1;
+
+    // A link back to a folder already listed would list its presets again, and links to
+    // "." would multiply them at every level.
+    const auto identity = canonicalPath (folder);
+    if (std::find (scannedFolders.begin(), scannedFolders.end(), identity) != scannedFolders.end())
+        return 0;
+    scannedFolders.push_back (identity);
 
     juce::ValueTree node (factory ? ids::factoryFolder : ids::userFolder);
     node.setProperty (ids::folderName, folder.getFileNameWithoutExtension(), nullptr);
@@ -278,10 +261,8 @@ void PresetManager::addFilesOfFolder (const juce::File& folder, int firstId, juc
 {
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*." + presetExtension))
     {
-        if (!file.existsAsFile())
-            continue;
-
-        const auto preset = readPresetTree (file);
+        // The list needs the root's attributes only; the whole file is read when it is loaded.
+        const auto preset = treeOf (readPresetHeader (file));
 
         if (!isPresetValid (preset))
             continue;
@@ -331,10 +312,44 @@ bool PresetManager::applyPresetState (juce::ValueTree preset)
     preset.removeProperty (ids::presetName, nullptr);
     preset.removeProperty (ids::presetVersion, nullptr);
     preset.removeProperty (ids::productName, nullptr);
-    removeUnusableValues (preset);
+    replaceUnusableValuesWithDefaults (preset, treeState);
 
-    mergeTree (preset, treeState.state, mergeDepth);
+    // A change not yet written into the state would otherwise survive the merge (the entry
+    // still holds the preset's value, so setting it changes nothing) and be written later.
+    treeState.copyState();
+    mergeParameters (preset);
     return true;
+}
+
+void PresetManager::mergeParameters (const juce::ValueTree& preset)
+{
+    auto state = treeState.state;
+
+    for (int i = 0; i < preset.getNumProperties(); ++i)
+    {
+        const auto name = preset.getPropertyName (i);
+        state.setProperty (name, preset.getProperty (name), nullptr);
+    }
+
+    // Indexed once, so a preset with many entries merges in n log n, not n squared.
+    std::map<juce::String, juce::ValueTree> entries;
+    for (const auto& entry : state)
+        if (entry.hasProperty (ids::id))
+            entries.emplace (entry.getProperty (ids::id).toString(), entry);
+
+    for (const auto& child : preset)
+    {
+        const auto found = entries.find (child.getProperty (ids::id).toString());
+
+        if (!child.hasProperty (ids::id) || found == entries.end())
+            continue;
+
+        for (int i = 0; i < child.getNumProperties(); ++i)
+        {
+            const auto name = child.getPropertyName (i);
+            found->second.setProperty (name, child.getProperty (name), nullptr);
+        }
+    }
 }
 
 void PresetManager::mergeTree (const juce::ValueTree& source, juce::ValueTree destination, int depth)
@@ -350,27 +365,31 @@ void PresetManager::mergeTree (const juce::ValueTree& source, juce::ValueTree de
 
     for (const auto& child : source)
     {
-        const auto key = child.getNumProperties() > 0 ? child.getPropertyName (0) : ids::noKey;
+        const auto key = child.hasProperty (ids::id) ? ids::id
+            : child.getNumProperties() > 0           ? child.getPropertyName (0)
+                                                     : ids::noKey;
         const auto value = child.getProperty (key);
 
         juce::ValueTree target;
 
-        for (const auto& candidate : destination)
+        if (child.hasProperty (key))
         {
-            if (candidate.getProperty (key) == value)
+            for (const auto& candidate : destination)
             {
-                target = candidate;
-                break;
+                if (candidate.hasProperty (key) && candidate.getProperty (key) == value)
+                {
+                    target = candidate;
+                    break;
+                }
             }
         }
-
-        if (!target.isValid() && !child.hasProperty (key))
+        else
+        {
             target = destination.getChildWithName (child.getType());
+        }
 
         if (target.isValid())
             mergeTree (child, target, depth - 1);
-        else
-            destination.appendChild (child.createCopy(), nullptr);
     }
 }
 
@@ -380,17 +399,13 @@ juce::ValueTree PresetManager::getCurrentState()
 }
 
 //==============================================================================================
-void PresetManager::loadStateFromXml (const juce::XmlElement* xml)
+bool PresetManager::loadStateFromXml (const juce::XmlElement* xml)
 {
     if (xml == nullptr)
-        return;
+        return false;
 
-    const auto preset = juce::ValueTree::fromXml (*xml);
-
-    if (!preset.isValid())
-        return;
-
-    applyPresetState (preset);
+    if (!applyPresetState (juce::ValueTree::fromXml (*xml)))
+        return false;
 
     // The value tree state writes back every value its parameter rounded, snapped or clamped.
     // Left to its timer, those writes would arrive after the flag is cleared and mark the
@@ -399,13 +414,27 @@ void PresetManager::loadStateFromXml (const juce::XmlElement* xml)
 
     setPresetDirty (false, juce::dontSendNotification);
     callListeners ([] (PresetListener& l) { l.presetLoaded(); });
+    return true;
 }
 
-void PresetManager::loadPresetFile (const juce::File& file)
+bool PresetManager::loadPresetFile (const juce::File& file)
 {
-    const auto xml = parsePresetXml (file);
-    loadStateFromXml (xml.get());
+    const auto document = readPresetDocument (file);
+
+    if (document.xml == nullptr)
+    {
+        logFault (document.error);
+        return false;
+    }
+
+    if (!loadStateFromXml (document.xml.get()))
+    {
+        logFault ("Preset file [" + file.getFullPathName() + "] is not a valid preset");
+        return false;
+    }
+
     selectPresetFile (file);
+    return true;
 }
 
 void PresetManager::selectPresetFile (const juce::File& file)
@@ -427,10 +456,9 @@ bool PresetManager::loadPreset (int presetId)
     {
         const auto file = getPresetFile (presetId);
 
-        if (!file.has_value() || !file->existsAsFile())
+        if (!file.has_value() || !loadPresetFile (*file))
             return false;
 
-        loadPresetFile (*file);
         setSelectedPresetIndex (presetId, juce::sendNotification);
         return true;
     }
@@ -445,6 +473,8 @@ bool PresetManager::loadPreset (int presetId)
         }
     }
 
+    // Written into the state now, while the old selection still counts as modified.
+    treeState.copyState();
     setPresetDirty (false, juce::sendNotification);
     setSelectedPresetIndex (0, juce::sendNotification);
     return true;
@@ -487,6 +517,9 @@ juce::ValueTree PresetManager::findPresetNode (const juce::Identifier& property,
 //==============================================================================================
 void PresetManager::setSelectedPresetIndex (int presetId, juce::NotificationType notification)
 {
+    const auto file = getPresetFile (presetId);
+    selectedPresetPath = file.has_value() ? file->getFullPathName() : juce::String();
+
     if (selectedPresetId == presetId)
         return;
 
@@ -512,26 +545,81 @@ void PresetManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     if (property != ids::value || presetDirty)
         return;
 
+    // Written from a host's thread (a state restore): judged on the message thread.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
     if (selectedPresetId != 0 || differsFromInitialize (tree))
         setPresetDirty (true, juce::sendNotification);
 }
 
-bool PresetManager::differsFromInitialize (const juce::ValueTree& entry) const
+void PresetManager::valueTreeRedirected (juce::ValueTree&)
 {
-    const auto parameterId = entry.getProperty (ids::id).toString().toStdString();
+    // A restored state replaced every value at once, from whatever thread the host used.
+    triggerAsyncUpdate();
+}
 
-    for (const auto& candidate : config)
+void PresetManager::handleAsyncUpdate()
+{
+    if (!presetDirty && !stateEqualsSelectedPreset())
+        setPresetDirty (true, juce::sendNotification);
+}
+
+bool PresetManager::stateEqualsSelectedPreset()
+{
+    const auto state = treeState.copyState();
+
+    if (selectedPresetId == 0)
+        return stateEqualsInitialize (state);
+
+    const auto file = getPresetFile (selectedPresetId);
+    if (!file.has_value())
+        return false;
+
+    const auto document = readPresetDocument (*file);
+    return document.xml != nullptr && stateEqualsPreset (state, juce::ValueTree::fromXml (*document.xml));
+}
+
+bool PresetManager::stateEqualsPreset (const juce::ValueTree& state, const juce::ValueTree& preset) const
+{
+    std::map<juce::String, juce::var> values;
+    for (const auto& entry : state)
+        values.emplace (entry.getProperty (ids::id).toString(), entry.getProperty (ids::value));
+
+    for (const auto& entry : preset)
     {
-        if (candidate->name == parameterId)
-        {
-            const auto current = static_cast<float> (static_cast<double> (entry.getProperty (ids::value)));
-            const auto initial =
-                static_cast<float> (juce::String::fromUTF8 (candidate->defaultValue.c_str()).getDoubleValue());
-            return !approximatelyEqual (current, initial);
-        }
+        const auto found = values.find (entry.getProperty (ids::id).toString());
+
+        if (found != values.end() && entry.hasProperty (ids::value)
+            && isUsableParameterValue (entry.getProperty (ids::value))
+            && !valuesEqual (found->second, entry.getProperty (ids::value)))
+            return false;
     }
 
-    return false;
+    return true;
+}
+
+bool PresetManager::stateEqualsInitialize (const juce::ValueTree& state) const
+{
+    for (const auto& entry : state)
+        if (differsFromInitialize (entry))
+            return false;
+
+    return true;
+}
+
+bool PresetManager::differsFromInitialize (const juce::ValueTree& entry) const
+{
+    const auto* candidate = config.find (entry.getProperty (ids::id).toString().toStdString());
+
+    if (candidate == nullptr)
+        return false;
+
+    const auto initial = juce::String::fromUTF8 (candidate->defaultValue.c_str()).getDoubleValue();
+    return !valuesEqual (entry.getProperty (ids::value), initial);
 }
 
 //==============================================================================================

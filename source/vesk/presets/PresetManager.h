@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
+#include <vector>
 
 namespace vesk
 {
@@ -22,11 +23,16 @@ namespace vesk
     "product_name" and "preset_name" on its root. Writing one is the preset bar's work; see
     getCurrentState() and getPresetVersionText().
 
-    Message thread only: it listens to the state tree, whose changes the value tree state makes
-    on the message thread, and its listener list has no lock. Never call it from the audio
+    The selection follows its file: a rescan that renumbers the list keeps the same file
+    selected, and clears the selection when the file is gone.
+
+    Message thread only, but for one thing: a host may replace the state tree from its own
+    thread. What the tree then tells the manager (the new tree, values written into it) is
+    looked at later on the message thread, where the preset shows as modified unless the
+    parameters still equal it. Its listener list has no lock. Never call it from the audio
     thread (it reads files and allocates).
 */
-class PresetManager : private juce::ValueTree::Listener
+class PresetManager : private juce::ValueTree::Listener, private juce::AsyncUpdater
 {
 public:
     /** Told synchronously, on the calling thread, for every notification that is sent. */
@@ -65,8 +71,11 @@ public:
 
     //==========================================================================================
     /** Validates the preset tree, strips its three preset attributes (from the caller's tree)
-        and merges the rest into the parameter state. A parameter entry whose "value" is not a
-        finite number loses that value first, so it leaves its parameter unchanged.
+        and merges the rest into the parameter state: the root's attributes onto the state's
+        root, and each parameter entry's value into the state's entry with the same "id".
+        Entries for no known parameter are ignored; a value that is not a finite number gives
+        the parameter its default. Pending parameter changes are written into the state first,
+        so that the preset's values replace them.
         Returns false, changing nothing, when the tree is not a valid preset.
     */
     virtual bool applyPresetState (juce::ValueTree preset);
@@ -83,19 +92,24 @@ public:
     */
     void updatePresetLists (juce::NotificationType notification);
 
-    /** Applies "Initialize" (id 0) or the listed file with that id, and selects it. False, with
-        nothing changed, when the id has no existing file.
+    /** Applies "Initialize" (id 0: every parameter of the registry to its default) or the
+        listed file with that id, and selects it. False, with nothing changed (selection and
+        dirty flag included), when the id has no file or the file cannot be read or is not a
+        valid preset; a fault line then says why.
     */
     bool loadPreset (int presetId);
 
-    /** Reads and applies one preset file from anywhere; selects it when it is listed. */
-    void loadPresetFile (const juce::File& file);
-
-    /** Applies a parsed preset document (null is ignored), writes the parameters' resulting
-        values into the state at once, clears the dirty flag without telling anyone, then
-        tells presetLoaded.
+    /** Reads and applies one preset file from anywhere (files over the preset size limit, and
+        anything but a regular file, are refused); selects it when it is listed. False, with
+        nothing changed, when the file could not be read or is not a valid preset.
     */
-    void loadStateFromXml (const juce::XmlElement* xml);
+    bool loadPresetFile (const juce::File& file);
+
+    /** Applies a parsed preset document, writes the parameters' resulting values into the
+        state at once, clears the dirty flag without telling anyone, then tells presetLoaded.
+        False, with nothing changed, for null or a document that is not a valid preset.
+    */
+    bool loadStateFromXml (const juce::XmlElement* xml);
 
     /** Selects the listed preset with that file's full path; other files change nothing. */
     void selectPresetFile (const juce::File& file);
@@ -121,10 +135,11 @@ public:
 
     //==========================================================================================
     /** Copies the source's properties onto the destination and merges each source child into
-        the destination child with the same value of its first property (its key), down to the
-        given depth. A child without properties falls back to the first destination child of
-        its type. A child whose key matches nothing is appended, so that it can never
-        overwrite an unrelated entry.
+        the destination child with the same value of its key, down to the given depth. The key
+        is "id" when the child has one (attribute order carries no meaning in XML), otherwise
+        its first property. A child without properties falls back to the first destination
+        child of its type. A child whose key matches nothing is ignored: it can neither
+        overwrite an unrelated entry nor pile up in the destination.
     */
     static void mergeTree (const juce::ValueTree& source, juce::ValueTree destination, int depth);
 
@@ -165,9 +180,16 @@ private:
                    std::optional<PresetFolders> folders);
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+    void handleAsyncUpdate() override;
 
     int scanPresetFolder (const juce::File& folder, int firstId, juce::ValueTree parent, bool factory, int depth);
     void addFilesOfFolder (const juce::File& folder, int firstId, juce::ValueTree& node, int& count);
+    void mergeParameters (const juce::ValueTree& preset);
+    void restoreSelectionAfterRescan();
+    bool stateEqualsSelectedPreset();
+    bool stateEqualsPreset (const juce::ValueTree& state, const juce::ValueTree& preset) const;
+    bool stateEqualsInitialize (const juce::ValueTree& state) const;
     template <typename Callback>
     void callListeners (Callback&& callback);
     void clearPresetList();
@@ -185,6 +207,10 @@ private:
     int firstUserPresetId = -1;
     bool presetDirty = true;
     std::optional<PresetFolders> folderOverride;
+    // The file of the selected preset, so that a rescan can find it again.
+    juce::String selectedPresetPath;
+    // Folders already scanned in this rescan: links must not list a folder twice.
+    std::vector<juce::String> scannedFolders;
 
     juce::WeakReference<PresetManager>::Master masterReference;
     friend class juce::WeakReference<PresetManager>;

@@ -1,37 +1,419 @@
 #include "vesk/presets/PresetXml.h"
 
+#if !JUCE_WINDOWS
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace vesk
 {
 namespace
 {
-    bool hasProcessingInstructionAfterTheDeclaration (const juce::String& text)
+    /** One pass over a document's UTF-8 text that finds whether the framework's reader can be
+        given it: a strict, non-recursive reading of the subset of XML that preset files use.
+        Markup is ASCII and never part of a multi-byte character, so the bytes are enough.
+    */
+    class StructureCheck
     {
-        const auto start = text.indexOfChar ('<');
-        if (start < 0)
-            return false; // no markup at all: the reader refuses it by itself
-
-        auto from = start;
-        if (text.substring (start, start + 2) == "<?")
+    public:
+        enum class Extent
         {
-            from = text.indexOf (start, "?>");
-            if (from < 0)
-                return true;
+            wholeDocument,
+            rootStartTag
+        };
+
+        StructureCheck (const char* text, size_t size)
+            : p (text)
+            , end (text + size)
+        {
         }
 
-        return text.indexOf (from, "<?") >= 0;
+        /** Empty when the text may be parsed; otherwise what is wrong. With rootStartTag the
+            pass stops after the root's start tag, whose end is then getStopPosition().
+        */
+        juce::String check (Extent extent)
+        {
+            if (!skipProlog())
+                return problem;
+
+            for (;;)
+            {
+                if (!readStartTag())
+                    return problem;
+
+                if (depth == 0 || extent == Extent::rootStartTag)
+                    return {};
+
+                if (!readContentUpToNextTag())
+                    return problem;
+
+                if (depth == 0)
+                    return {};
+            }
+        }
+
+        const char* getStopPosition() const noexcept { return p; }
+
+    private:
+        bool fail (const char* what)
+        {
+            problem = what;
+            return false;
+        }
+
+        bool startsWith (const char* s) const noexcept
+        {
+            const auto n = std::strlen (s);
+            return static_cast<size_t> (end - p) >= n && std::memcmp (p, s, n) == 0;
+        }
+
+        bool skipPast (const char* terminator)
+        {
+            const auto n = std::strlen (terminator);
+
+            for (auto q = p; static_cast<size_t> (end - q) >= n; ++q)
+            {
+                if (std::memcmp (q, terminator, n) == 0)
+                {
+                    p = q + n;
+                    return true;
+                }
+            }
+
+            return false;
+        }
+
+        static bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+        static bool isNameChar (char c) noexcept
+        {
+            return !isSpace (c) && c != '\0' && std::strchr ("<>/=\"'!?&", c) == nullptr;
+        }
+
+        // Whitespace, comments and processing instructions, as the reader skips them between
+        // tokens.
+        bool skipSpaceAndMarkup()
+        {
+            for (;;)
+            {
+                while (p < end && isSpace (*p))
+                    ++p;
+
+                if (startsWith ("<!--"))
+                {
+                    p += 4;
+                    if (!skipPast ("-->"))
+                        return fail ("an unterminated comment");
+                }
+                else if (startsWith ("<?"))
+                {
+                    p += 2;
+                    if (!skipPast ("?>"))
+                        return fail ("an unterminated processing instruction");
+                }
+                else
+                {
+                    return true;
+                }
+            }
+        }
+
+        bool skipProlog()
+        {
+            if (!skipSpaceAndMarkup())
+                return false;
+
+            // Entities a document type declares expand without bound; no preset has one.
+            if (startsWith ("<!"))
+                return fail ("a document type declaration");
+
+            if (p + 1 >= end || *p != '<' || !isNameChar (p[1]))
+                return fail ("no root element");
+
+            return true;
+        }
+
+        bool readName()
+        {
+            const auto start = p;
+            while (p < end && isNameChar (*p))
+                ++p;
+            return p != start;
+        }
+
+        bool readStartTag()
+        {
+            ++p; // '<'
+            if (!readName())
+                return fail ("an element without a name");
+
+            for (int attributes = 0;; ++attributes)
+            {
+                if (!skipSpaceAndMarkup())
+                    return false;
+
+                if (startsWith ("/>"))
+                {
+                    p += 2;
+                    return true;
+                }
+
+                if (startsWith (">"))
+                {
+                    ++p;
+                    if (++depth > maxPresetDepth)
+                        return fail ("elements nested too deeply");
+                    return true;
+                }
+
+                if (attributes >= maxPresetAttributes)
+                    return fail ("an element with too many attributes");
+
+                if (!readAttribute())
+                    return false;
+            }
+        }
+
+        bool readAttribute()
+        {
+            if (!readName())
+                return fail ("an unexpected character in a tag");
+
+            if (!skipSpaceAndMarkup())
+                return false;
+
+            if (p >= end || *p != '=')
+                return fail ("an attribute without a value");
+
+            ++p;
+            if (!skipSpaceAndMarkup())
+                return false;
+
+            if (p >= end || (*p != '"' && *p != '\''))
+                return fail ("an attribute value without quotes");
+
+            const char quote[] = { *p++, '\0' };
+            if (!skipPast (quote))
+                return fail ("an unterminated attribute value");
+
+            return true;
+        }
+
+        // Reads text, comments, character data, processing instructions and end tags until
+        // the next start tag (at which it stops) or until the root element ends.
+        bool readContentUpToNextTag()
+        {
+            while (depth > 0)
+            {
+                while (p < end && *p != '<')
+                    ++p;
+
+                if (p >= end)
+                    return fail ("an element that never ends");
+
+                if (startsWith ("<!--"))
+                {
+                    p += 4;
+                    if (!skipPast ("-->"))
+                        return fail ("an unterminated comment");
+                }
+                else if (startsWith ("<![CDATA["))
+                {
+                    p += 9;
+                    if (!skipPast ("]]>"))
+                        return fail ("unterminated character data");
+                }
+                else if (startsWith ("<?"))
+                {
+                    if (!readInstructionInContent())
+                        return false;
+                }
+                else if (startsWith ("</"))
+                {
+                    if (!skipPast (">"))
+                        return fail ("an unterminated end tag");
+                    --depth;
+                }
+                else if (p + 1 < end && isNameChar (p[1]))
+                {
+                    return true;
+                }
+                else
+                {
+                    return fail ("a stray '<'");
+                }
+            }
+
+            return true;
+        }
+
+        // The reader skips an instruction in content as it skips whitespace, then rewinds to
+        // read text: if text follows, it rewinds onto the instruction again, for ever.
+        bool readInstructionInContent()
+        {
+            if (!skipSpaceAndMarkup())
+                return false;
+
+            if (p < end && *p != '<')
+                return fail ("a processing instruction followed by text inside an element");
+
+            return true;
+        }
+
+        const char* p;
+        const char* const end;
+        int depth = 0;
+        juce::String problem;
+    };
+
+    juce::String textOf (const juce::MemoryBlock& data)
+    {
+        return juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize()));
+    }
+
+    PresetDocument parseChecked (const juce::String& text)
+    {
+        const auto* utf8 = text.toRawUTF8();
+        StructureCheck check (utf8, std::strlen (utf8));
+
+        if (const auto problem = check.check (StructureCheck::Extent::wholeDocument); problem.isNotEmpty())
+            return { nullptr, "holds " + problem };
+
+        if (auto xml = juce::parseXML (text))
+            return { std::move (xml), {} };
+
+        return { nullptr, "is not a readable XML document" };
+    }
+
+    juce::String describe (const juce::File& file, const juce::String& what)
+    {
+        return "Preset file [" + file.getFullPathName() + "] " + what;
     }
 } // namespace
 
+//==============================================================================================
+bool readRegularFile (const juce::File& file,
+                      juce::int64 maxFileBytes,
+                      juce::MemoryBlock& data,
+                      juce::String& error,
+                      juce::int64 maxBytesToRead)
+{
+    data.reset();
+    const auto limit = maxBytesToRead >= 0 ? juce::jmin (maxBytesToRead, maxFileBytes) : maxFileBytes;
+    const auto refuse = [&error] (const juce::String& why)
+    {
+        error = why;
+        return false;
+    };
+    const auto tooLarge = "is larger than " + juce::String (maxFileBytes) + " bytes";
+
+#if JUCE_WINDOWS
+    if (!file.existsAsFile())
+        return refuse ("is not a regular file");
+
+    if (file.getSize() > maxFileBytes)
+        return refuse (tooLarge);
+
+    juce::FileInputStream in (file);
+    if (!in.openedOk())
+        return refuse ("cannot be opened");
+
+    in.readIntoMemoryBlock (data, static_cast<juce::ssize_t> (limit));
+#else
+    // Opened without blocking and checked through the open descriptor: a FIFO would block the
+    // caller for ever, a device could be endless, and a name checked before opening can be
+    // swapped for one of those before the open.
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse ("cannot be opened (" + juce::String (std::strerror (errno)) + ")");
+
+    struct stat info
+    {
+    };
+    const auto regular = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
+
+    if (regular && info.st_size <= maxFileBytes)
+    {
+        char chunk[16384];
+        // One byte past the limit tells a file that grew since fstat.
+        while (static_cast<juce::int64> (data.getSize()) <= limit)
+        {
+            const auto n = ::read (fd, chunk, sizeof (chunk));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            data.append (chunk, static_cast<size_t> (n));
+        }
+    }
+
+    ::close (fd);
+
+    if (!regular)
+        return refuse ("is not a regular file");
+
+    if (info.st_size > maxFileBytes || (limit == maxFileBytes && static_cast<juce::int64> (data.getSize()) > limit))
+    {
+        data.reset();
+        return refuse (tooLarge);
+    }
+#endif
+    if (static_cast<juce::int64> (data.getSize()) > limit)
+        data.setSize (static_cast<size_t> (limit));
+
+    return true;
+}
+
+PresetDocument readPresetDocument (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    juce::String error;
+
+    if (!readRegularFile (file, maxPresetFileBytes, data, error))
+        return { nullptr, describe (file, error) };
+
+    auto document = parseChecked (textOf (data));
+    if (document.xml == nullptr)
+        document.error = describe (file, document.error);
+
+    return document;
+}
+
+PresetDocument readPresetHeader (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    juce::String error;
+
+    if (!readRegularFile (file, maxPresetFileBytes, data, error, maxPresetHeaderBytes))
+        return { nullptr, describe (file, error) };
+
+    // A multi-byte character cut at the end of the prefix lies past the root's start tag.
+    const auto text = textOf (data);
+    const auto* utf8 = text.toRawUTF8();
+    StructureCheck check (utf8, std::strlen (utf8));
+
+    if (const auto problem = check.check (StructureCheck::Extent::rootStartTag); problem.isNotEmpty())
+        return { nullptr, describe (file, "holds " + problem) };
+
+    const auto header = juce::String::fromUTF8 (utf8, static_cast<int> (check.getStopPosition() - utf8));
+    juce::XmlDocument document (header);
+
+    if (auto xml = document.getDocumentElement (true))
+        return { std::move (xml), {} };
+
+    return { nullptr, describe (file, "is not a readable XML document") };
+}
+
 std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::File& file)
 {
-    return parsePresetXml (file.loadFileAsString());
+    return readPresetDocument (file).xml;
 }
 
 std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::String& text)
 {
-    if (hasProcessingInstructionAfterTheDeclaration (text))
-        return nullptr;
-
-    return juce::parseXML (text);
+    return parseChecked (text).xml;
 }
 } // namespace vesk

@@ -30,7 +30,7 @@ TEST (MergeTree, MatchesChildrenByTheirFirstPropertyNotByPosition)
     EXPECT_EQ (destination.getChild (1).getProperty ("value"), juce::var (20));
 }
 
-TEST (MergeTree, ChildWhoseKeyMatchesNothingIsAppendedNotMergedIntoASibling)
+TEST (MergeTree, ChildWhoseKeyMatchesNothingIsIgnored)
 {
     juce::ValueTree destination ("Root");
     destination.appendChild (entry ("a", 1), nullptr);
@@ -40,10 +40,30 @@ TEST (MergeTree, ChildWhoseKeyMatchesNothingIsAppendedNotMergedIntoASibling)
 
     vesk::PresetManager::mergeTree (source, destination, 3);
 
-    ASSERT_EQ (destination.getNumChildren(), 2);
+    ASSERT_EQ (destination.getNumChildren(), 1) << "neither merged into a sibling nor piled up";
     EXPECT_EQ (destination.getChild (0).getProperty ("id").toString(), "a");
     EXPECT_EQ (destination.getChild (0).getProperty ("value"), juce::var (1));
-    EXPECT_EQ (destination.getChild (1).getProperty ("id").toString(), "zz");
+}
+
+// XML attribute order carries no meaning: an entry written value-first still matches by id,
+// never by the first state entry that happens to hold the same value.
+TEST (MergeTree, EntriesMatchByIdWhateverTheirAttributeOrder)
+{
+    juce::ValueTree destination ("Root");
+    destination.appendChild (entry ("a", 0), nullptr);
+    destination.appendChild (entry ("b", 0), nullptr);
+
+    juce::ValueTree source ("Root");
+    source.appendChild (juce::ValueTree ("PARAM", { { "value", 0 }, { "id", "b" } }), nullptr);
+    source.appendChild (juce::ValueTree ("PARAM", { { "value", 7 }, { "id", "a" } }), nullptr);
+
+    vesk::PresetManager::mergeTree (source, destination, 3);
+
+    ASSERT_EQ (destination.getNumChildren(), 2);
+    EXPECT_EQ (destination.getChild (0).getProperty ("id").toString(), "a");
+    EXPECT_EQ (destination.getChild (0).getProperty ("value"), juce::var (7));
+    EXPECT_EQ (destination.getChild (1).getProperty ("id").toString(), "b");
+    EXPECT_EQ (destination.getChild (1).getProperty ("value"), juce::var (0));
 }
 
 TEST (MergeTree, DepthLimitsHowFarDownEntriesAreMerged)

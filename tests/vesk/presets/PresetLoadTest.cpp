@@ -1,4 +1,7 @@
 #include "PresetFixture.h"
+#include "helpers/CerrCapture.h"
+#include "helpers/GuiTestHelpers.h"
+#include "vesk/config/ParameterRegistry.h"
 
 namespace presets_test
 {
@@ -125,51 +128,163 @@ namespace
         EXPECT_FLOAT_EQ (valueOf ("Tap-C-Y"), 1.0f);
     }
 
-    TEST_F (PresetLoad, StateRestoreLeavesSelectionAndDirtyFlagAloneAndStaysTracked)
+    // A host's restore replaces every value at once: the preset shown must not claim to be
+    // what the parameters are unless they still equal it.
+    TEST_F (PresetLoad, StateRestoreShowsThePresetModifiedUnlessTheValuesStillEqualIt)
     {
         ASSERT_TRUE (manager->loadPreset (1));
         const auto before = listener.statusChanged;
+        auto restoreWith = [this] (float x)
+        {
+            auto restored = processor.getTreeState().copyState();
+            restored.getChildWithProperty ("id", "Tap-A-X").setProperty ("value", x, nullptr);
+            juce::MemoryOutputStream block;
+            restored.writeToStream (block);
+            processor.setStateInformation (block.getData(), static_cast<int> (block.getDataSize()));
+            test::runMessageLoop();
+        };
 
-        auto restored = processor.getTreeState().copyState();
-        restored.getChildWithProperty ("id", "Tap-A-X").setProperty ("value", -0.75f, nullptr);
-        processor.getTreeState().state = restored;
-        flushParameters();
-
-        EXPECT_FLOAT_EQ (valueOf ("Tap-A-X"), -0.75f);
-        EXPECT_EQ (manager->getSelectedPresetId(), 1);
-        EXPECT_FALSE (manager->isPresetDirty());
+        restoreWith (0.25f);
+        EXPECT_FALSE (manager->isPresetDirty()) << "the restored values still equal Echo";
         EXPECT_EQ (listener.statusChanged, before);
 
+        restoreWith (-0.75f);
+        EXPECT_FLOAT_EQ (valueOf ("Tap-A-X"), -0.75f);
+        EXPECT_EQ (manager->getSelectedPresetId(), 1);
+        EXPECT_TRUE (manager->isPresetDirty());
+        EXPECT_EQ (listener.statusChanged, before + 1);
+
+        ASSERT_TRUE (manager->loadPreset (1));
         setValue ("Tap-F-X", 0.5f);
         flushParameters();
         EXPECT_TRUE (manager->isPresetDirty()) << "the manager listens to the restored tree";
     }
 
+    TEST_F (PresetLoad, StateRestoreAfterInitializeComparesWithTheDefaults)
+    {
+        auto& m = makeManager (vesk::config::makeParameterRegistry (processor));
+        setValue ("Tap-A-X", 0.5f);
+        ASSERT_TRUE (m.loadPreset (0));
+        const auto defaults = processor.getTreeState().copyState();
+
+        juce::MemoryOutputStream block;
+        defaults.writeToStream (block);
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getDataSize()));
+        test::runMessageLoop();
+        EXPECT_FALSE (m.isPresetDirty());
+
+        auto changed = defaults.createCopy();
+        changed.getChildWithProperty ("id", "Tap-K-Z").setProperty ("value", 0.5, nullptr);
+        juce::MemoryOutputStream changedBlock;
+        changed.writeToStream (changedBlock);
+        processor.setStateInformation (changedBlock.getData(), static_cast<int> (changedBlock.getDataSize()));
+        test::runMessageLoop();
+        EXPECT_TRUE (m.isPresetDirty());
+    }
+
     //==========================================================================================
-    TEST_F (PresetLoad, UnknownParameterEntryDoesNotOverwriteTheFirstEntry)
+    // Entries for parameters this plug-in does not have neither overwrite an entry nor stay
+    // in the state (where every later session and preset would carry them).
+    TEST_F (PresetLoad, UnknownParameterEntriesAreIgnored)
     {
         auto state = processor.getTreeState().state;
         const auto firstId = state.getChild (0).getProperty ("id").toString();
         const auto firstValue = valueOf (firstId);
         const auto entries = state.getNumChildren();
 
-        const auto foreign = writePreset (root.getChildFile ("Foreign.tappreset"),
-                                          "Foreign",
-                                          { { "Tap-Z-Unknown", "0.7" }, { "Tap-A-X", "0.5" } });
-        manager->loadPresetFile (foreign);
+        std::vector<Param> params{ { "Tap-Z-Unknown", "0.7" }, { "Tap-A-X", "0.5" } };
+        for (int i = 0; i < 3000; ++i)
+            params.emplace_back ("Unknown-" + juce::String (i), "0");
+
+        ASSERT_TRUE (
+            manager->loadPresetFile (writePreset (root.getChildFile ("Foreign.tappreset"), "Foreign", params)));
 
         EXPECT_EQ (state.getChild (0).getProperty ("id").toString(), firstId);
         EXPECT_FLOAT_EQ (valueOf (firstId), firstValue);
         EXPECT_FLOAT_EQ (valueOf ("Tap-A-X"), 0.5f);
-        ASSERT_EQ (state.getNumChildren(), entries + 1) << "the unknown entry is kept, without effect";
-        EXPECT_EQ (state.getChild (entries).getProperty ("id").toString(), "Tap-Z-Unknown");
+        EXPECT_EQ (state.getNumChildren(), entries);
+        EXPECT_FALSE (state.getChildWithProperty ("id", "Tap-Z-Unknown").isValid());
+    }
+
+    // Written value first, as hand-edited or foreign XML may be: matched by id all the same.
+    TEST_F (PresetLoad, EntriesMatchTheirParameterWhateverTheAttributeOrder)
+    {
+        setValue ("Tap-A-Input-Time-0", 0.0f);
+        const auto file = root.getChildFile ("Reordered.tappreset");
+        ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<Wendrel preset_name=\"Reordered\">\n"
+                                           "  <PARAM value=\"-100.0\" id=\"Tap-A-Output\"/>\n"
+                                           "  <PARAM value=\"0\" id=\"Tap-P-Y\"/>\n</Wendrel>\n"));
+        ASSERT_TRUE (manager->loadPresetFile (file));
+        flushParameters();
+
+        auto state = processor.getTreeState().state;
+        EXPECT_FLOAT_EQ (valueOf ("Tap-A-Output"), -100.0f);
+        EXPECT_FLOAT_EQ (valueOf ("Tap-P-Y"), 0.0f);
+        for (const auto* id : { "Tap-A-Output", "Tap-A-Feedback-0", "Tap-P-Y", "Tap-A-Input-Time-0" })
+        {
+            int count = 0;
+            for (const auto& entry : state)
+                count += entry.getProperty ("id").toString() == id ? 1 : 0;
+            EXPECT_EQ (count, 1) << id;
+        }
+
+        setValue ("Tap-A-Input-Time-0", 250.0f);
+        flushParameters();
+        EXPECT_FLOAT_EQ (valueOf ("Tap-P-Y"), 0.0f) << "no two parameters are tied together";
+    }
+
+    // A change the value tree state has not yet written into the tree must not survive a
+    // reload of the preset it changed.
+    TEST_F (PresetLoad, ReloadingRightAfterAChangeRestoresThePresetValue)
+    {
+        ASSERT_TRUE (manager->loadPreset (1));
+        setValue ("Tap-A-X", -0.5f); // no flush: the timer has not run yet
+
+        ASSERT_TRUE (manager->loadPreset (1));
+        flushParameters();
+
+        EXPECT_FLOAT_EQ (valueOf ("Tap-A-X"), 0.25f);
+        EXPECT_FALSE (manager->isPresetDirty());
+    }
+
+    // A listed file that became unreadable or invalid: nothing changes and the caller learns it.
+    TEST_F (PresetLoad, FailedLoadKeepsSelectionAndModifiedMark)
+    {
+        ASSERT_TRUE (manager->loadPreset (1));
+        setValue ("Tap-A-X", 0.75f);
+        flushParameters();
+        ASSERT_TRUE (manager->isPresetDirty());
+
+        const auto second = writePreset (user.getChildFile ("Second.tappreset"), "Second", { { "Tap-A-X", "-1" } });
+        manager->updatePresetLists (juce::dontSendNotification);
+        const auto secondId = idOfFile (second);
+        ASSERT_GT (secondId, 0);
+        const auto echoId = idOfFile (echo);
+        ASSERT_EQ (manager->getSelectedPresetId(), echoId) << "the selection stays on its file";
+        const auto before = listener;
+
+        for (const auto* broken : { "<Wendrel preset_name=\"\"/>", "not xml at all", "<Wendrel preset_name=\"S\">" })
+        {
+            ASSERT_TRUE (second.replaceWithText (broken));
+            testing_helpers::CerrCapture errors;
+            EXPECT_FALSE (manager->loadPreset (secondId)) << broken;
+            EXPECT_NE (errors.text().find ("FAULT!|"), std::string::npos) << broken;
+            EXPECT_EQ (manager->getSelectedPresetId(), echoId) << broken;
+            EXPECT_TRUE (manager->isPresetDirty()) << broken;
+            EXPECT_FLOAT_EQ (valueOf ("Tap-A-X"), 0.75f) << broken;
+        }
+
+        EXPECT_EQ (listener.statusChanged, before.statusChanged);
+        EXPECT_EQ (listener.loaded, before.loaded);
     }
 
     class UnusableValue : public PresetFixture, public ::testing::WithParamInterface<const char*>
     {
     };
 
-    TEST_P (UnusableValue, LeavesTheParameterUnchanged)
+    // As in a saved state: a value that is not a finite number gives the parameter its default
+    // rather than leaving whatever it had.
+    TEST_P (UnusableValue, GivesTheParameterItsDefault)
     {
         makeManager();
         setValue ("Tap-A-X", -0.5f);
@@ -179,10 +294,13 @@ namespace
                          "Bad",
                          { { "Tap-A-X", GetParam() }, { "Tap-A-Output", GetParam() }, { "Tap-B-X", "0.5" } });
 
-        manager->loadPresetFile (file);
+        ASSERT_TRUE (manager->loadPresetFile (file));
 
-        EXPECT_FLOAT_EQ (valueOf ("Tap-A-X"), -0.5f);
-        EXPECT_FLOAT_EQ (valueOf ("Tap-A-Output"), -30.0f);
+        for (const auto* id : { "Tap-A-X", "Tap-A-Output" })
+        {
+            auto* parameter = processor.getTreeState().getParameter (id);
+            EXPECT_FLOAT_EQ (valueOf (id), parameter->convertFrom0to1 (parameter->getDefaultValue())) << id;
+        }
         EXPECT_FLOAT_EQ (valueOf ("Tap-B-X"), 0.5f) << "usable entries of the same preset apply";
     }
 

@@ -15,8 +15,9 @@ class PresetXml : public ::testing::TestWithParam<XmlCase>
 {
 };
 
-// The framework's reader would loop for ever on the refused ones.
-TEST_P (PresetXml, ReadsDocumentsAndRefusesStrayProcessingInstructions)
+// The framework's reader would loop for ever, recurse without bound or expand entities without
+// bound on the refused ones; the rest are what presets and hand-edited presets hold.
+TEST_P (PresetXml, ReadsDocumentsAndRefusesWhatTheReaderCannotSurvive)
 {
     EXPECT_EQ (vesk::parsePresetXml (juce::String (GetParam().text)) != nullptr, GetParam().readable);
 }
@@ -35,7 +36,51 @@ INSTANTIATE_TEST_SUITE_P (
             "<?xml version=\"1.0\"?>\n<Wendrel>\n  <PARAM id=\"Tap-B-Input-0\" value=\"-<?xml version=\"1.0\"?>gg9.0\"/>\n</Wendrel>",
             false },
         XmlCase{ "unterminated declaration", "<?xml version=\"1.0\"", false },
-        XmlCase{ "no markup", "just text", false }),
+        XmlCase{ "no markup", "just text", false },
+        XmlCase{ "instruction inside a comment",
+                 "<Wendrel><!-- see <?pi x?> -->\n<PARAM id=\"a\" value=\"1\"/></Wendrel>",
+                 true },
+        XmlCase{ "instruction in a value", "<Wendrel><PARAM id=\"a\" value=\"<?x?>\"/></Wendrel>", true },
+        XmlCase{ "instruction then an element", "<Wendrel><?pi x?>\n  <PARAM id=\"a\" value=\"1\"/></Wendrel>", true },
+        XmlCase{ "instruction then a comment then text", "<Wendrel><?pi?><!-- c --> text</Wendrel>", false },
+        XmlCase{ "instruction before the root", "<?xml version=\"1.0\"?><?style x?><!-- c --><Wendrel/>", true },
+        XmlCase{ "character data and entities", "<Wendrel a=\"&amp;&#65;\"><![CDATA[<?x?>]]>&lt;</Wendrel>", true },
+        XmlCase{ "document type", "<!DOCTYPE W [<!ENTITY a \"aaaa\">]><Wendrel>&a;</Wendrel>", false },
+        XmlCase{ "unterminated comment", "<Wendrel><!-- </Wendrel>", false },
+        XmlCase{ "element that never ends", "<Wendrel><PARAM id=\"a\"/>", false }),
     [] (const auto& testCase)
     { return juce::String (testCase.param.name).replaceCharacters (" ", "_").toStdString(); });
+juce::String nestedDocument (int depth)
+{
+    juce::String text;
+    text.preallocateBytes (static_cast<size_t> (depth) * 8);
+    for (int i = 0; i < depth; ++i)
+        text << "<a>";
+    for (int i = 0; i < depth; ++i)
+        text << "</a>";
+    return text;
+}
+
+// A well-formed file of 50,000 nested elements overflowed the stack of the framework's
+// recursive reader: every instance crashed at its preset scan.
+TEST (PresetXmlBounds, DeepNestingIsRefusedBeforeTheRecursiveReader)
+{
+    EXPECT_NE (vesk::parsePresetXml (nestedDocument (vesk::maxPresetDepth)), nullptr);
+    EXPECT_EQ (vesk::parsePresetXml (nestedDocument (vesk::maxPresetDepth + 1)), nullptr);
+    EXPECT_EQ (vesk::parsePresetXml (nestedDocument (200000)), nullptr);
+}
+
+TEST (PresetXmlBounds, ElementsWithTooManyAttributesAreRefused)
+{
+    const auto withAttributes = [] (int n)
+    {
+        juce::String text ("<Wendrel");
+        for (int i = 0; i < n; ++i)
+            text << " a" << i << "=\"\"";
+        return text + "/>";
+    };
+
+    EXPECT_NE (vesk::parsePresetXml (withAttributes (vesk::maxPresetAttributes)), nullptr);
+    EXPECT_EQ (vesk::parsePresetXml (withAttributes (vesk::maxPresetAttributes + 1)), nullptr);
+}
 } // namespace
