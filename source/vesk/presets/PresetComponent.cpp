@@ -1,10 +1,14 @@
 #include "vesk/presets/PresetComponent.h"
 
+#include "vesk/AtomicFileWriter.h"
 #include "vesk/FaultLog.h"
 #include "vesk/config/ComponentInfo.h"
 #include "vesk/presets/PresetIcons.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace vesk
@@ -22,6 +26,7 @@ namespace
         const char* const confirm = "psco_confirm_preset_del";
         const char* const confirmYes = "psco_confirm_preset_del_yes";
         const char* const confirmNo = "psco_confirm_preset_del_no";
+        const char* const message = "psco_preset_message";
     } // namespace names
 
     struct ControlText
@@ -81,21 +86,61 @@ namespace
                             { return entry->storage == stateProperty && property.toString() == entry->name.c_str(); });
     }
 
-    void deletePresetFile (PresetManager& manager, const juce::File& file)
+    struct PresetFileName
     {
-        const auto path = file.getFullPathName();
+        juce::File file;
+        juce::String refusal;
+    };
 
-        if (path.isEmpty() || !file.exists() || file.isDirectory())
-        {
-            logFault ("Preset file to delete [" + path + "] does not exist");
-            return;
-        }
+    // The longest file name the usual file systems take, in bytes.
+    constexpr int maxFileNameBytes = 255;
 
-        if (!file.deleteFile())
-            logFault ("Could not delete preset file [" + path + "]");
+    PresetFileName presetFileFor (const juce::File& chosen, const juce::String& extension)
+    {
+        const auto suffix = "." + extension;
+        const auto name = chosen.getFileName().trim();
+        const auto hasSuffix =
+            juce::File::areFileNamesCaseSensitive() ? name.endsWith (suffix) : name.endsWithIgnoreCase (suffix);
 
-        manager.updatePresetLists (juce::sendNotification);
-        manager.setSelectedPresetIndex (-1, juce::sendNotification);
+        // Never cut at a dot: "Echo 1.5" is a name, not "Echo 1" with an extension.
+        const auto base = (hasSuffix ? name.dropLastCharacters (suffix.length()) : name).trim();
+
+        if (base.isEmpty())
+            return { {}, "the name is empty" };
+
+        if (base.startsWithChar ('.'))
+            return { {}, "a name cannot start with a dot" };
+
+        // "Echo." would show as "Echo" in most places, and become "Echo.tappreset" on some
+        // systems: which file is meant is a guess, so the name is refused.
+        if (base.endsWithChar ('.'))
+            return { {}, "a name cannot end with a dot" };
+
+        const auto fileName = base + suffix;
+
+        if (static_cast<int> (fileName.getNumBytesAsUTF8()) > maxFileNameBytes)
+            return { {}, "the name is too long" };
+
+        return { chosen.getSiblingFile (fileName), {} };
+    }
+
+    bool existsOrIsLink (const juce::File& file)
+    {
+        return file.exists() || file.isSymbolicLink();
+    }
+
+    void askWithAlertWindow (juce::Component* parent, const juce::File& existing, std::function<void (bool)> answer)
+    {
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                          .withTitle ("Replace preset?")
+                                          .withMessage ("\"" + existing.getFileName() + "\" exists already in \""
+                                                        + existing.getParentDirectory().getFileName()
+                                                        + "\". Replace it?")
+                                          .withButton ("Replace")
+                                          .withButton ("Cancel")
+                                          .withAssociatedComponent (parent),
+                                      [answer = std::move (answer)] (int result) { answer (result == 1); });
     }
 } // namespace
 
@@ -159,6 +204,24 @@ PresetComponent::PresetComponent (PresetManager* manager, bool)
             safe->showConfirmation (false);
     };
 
+    messageLabel.setName (names::message);
+    messageLabel.setTitle ("Preset Message");
+    messageLabel.setJustificationType (juce::Justification::centred);
+    messageLabel.setMinimumHorizontalScale (0.6f);
+    messageLabel.setColour (juce::Label::backgroundColourId, findColour (juce::ComboBox::backgroundColourId));
+    messageLabel.setColour (juce::Label::outlineColourId, findColour (juce::ComboBox::outlineColourId));
+    messageLabel.setColour (juce::Label::textColourId, findColour (juce::TextButton::textColourOffId));
+
+    messageMouse = std::make_unique<MouseAttachment> (messageLabel);
+    messageMouse->onMouseUp = [safe] (const juce::MouseEvent&)
+    {
+        if (safe != nullptr)
+            safe->hideMessage();
+    };
+
+    askToOverwrite = [safe] (const juce::File& existing, std::function<void (bool)> answer)
+    { askWithAlertWindow (safe.getComponent(), existing, std::move (answer)); };
+
     openIcon = createIcon (getPresetIconSvg (PresetIcon::openedFolder), iconColour);
     saveIcon = createIcon (getPresetIconSvg (PresetIcon::floppyDisk), iconColour);
     deleteIcon = createIcon (getPresetIconSvg (PresetIcon::wasteBin), iconColour);
@@ -191,6 +254,7 @@ PresetComponent::PresetComponent (PresetManager* manager, bool)
             addAndMakeVisible (*button);
 
     addChildComponent (confirmLabel);
+    addChildComponent (messageLabel);
 
     for (auto* button : { confirmNoButton.get(), confirmYesButton.get() })
         if (button != nullptr)
@@ -295,6 +359,7 @@ void PresetComponent::resized()
     const auto g = std::max (h - 2 * m, 0);
     presetBox.setBounds (a, m, b, g);
     confirmLabel.setBounds (a, m, b, g);
+    messageLabel.setBounds (a, m, b, g);
 
     const auto l = std::max (b - 2 * m, 0);
     int s = 0;
@@ -316,11 +381,26 @@ void PresetComponent::resized()
 void PresetComponent::presetListChanged()
 {
     syncPresetList();
+    endQuestionIfNotShown();
 }
 
 void PresetComponent::presetStatusChanged()
 {
     updatePresetDisplay();
+    endQuestionIfNotShown();
+}
+
+bool PresetComponent::isShownUnmodified (const std::optional<juce::File>& file) const
+{
+    const auto* manager = presetManager.get();
+    return manager != nullptr && file.has_value() && !manager->isPresetDirty()
+        && manager->getPresetFile (manager->getSelectedPresetId()) == file;
+}
+
+void PresetComponent::endQuestionIfNotShown()
+{
+    if (confirmLabel.isVisible() && !isShownUnmodified (fileToDelete))
+        showConfirmation (false);
 }
 
 void PresetComponent::presetLoaded()
@@ -444,14 +524,10 @@ void PresetComponent::presetBoxChanged()
 //==============================================================================================
 void PresetComponent::previousPreset()
 {
-    auto* manager = presetManager.get();
-
-    if (manager == nullptr)
+    if (presetManager.get() == nullptr)
         return;
 
-    const auto selected = manager->getSelectedPresetId();
-    const auto count = std::max (1, manager->getFirstUserPresetId() + manager->getUserPresetCount());
-    stepTo (selected <= 0 ? count - 1 : selected - 1);
+    stepBy (-1);
 
     if (onPrevious)
         onPrevious();
@@ -461,14 +537,10 @@ void PresetComponent::previousPreset()
 
 void PresetComponent::nextPreset()
 {
-    auto* manager = presetManager.get();
-
-    if (manager == nullptr)
+    if (presetManager.get() == nullptr)
         return;
 
-    const auto selected = manager->getSelectedPresetId();
-    const auto count = std::max (1, manager->getFirstUserPresetId() + manager->getUserPresetCount());
-    stepTo (selected + 1 < count ? selected + 1 : 0);
+    stepBy (1);
 
     if (onNext)
         onNext();
@@ -476,7 +548,7 @@ void PresetComponent::nextPreset()
     showConfirmation (false);
 }
 
-void PresetComponent::stepTo (int presetId)
+void PresetComponent::stepBy (int direction)
 {
     auto* manager = presetManager.get();
 
@@ -484,9 +556,18 @@ void PresetComponent::stepTo (int presetId)
         return;
 
     const auto count = std::max (1, manager->getFirstUserPresetId() + manager->getUserPresetCount());
+    const auto selected = manager->getSelectedPresetId();
+    auto presetId = selected >= 0 && selected < count ? selected : (direction > 0 ? -1 : count);
 
-    if (presetId >= 0 && presetId < count)
-        manager->loadPreset (presetId);
+    // An entry whose file vanished since the last scan does not load; the step goes on past
+    // it rather than staying stuck in front of it. The last try is the selected entry itself.
+    for (int tried = 0; tried < count; ++tried)
+    {
+        presetId = (presetId + direction + count) % count;
+
+        if (manager->loadPreset (presetId))
+            return;
+    }
 }
 
 //==============================================================================================
@@ -558,8 +639,9 @@ void PresetComponent::savePreset()
         std::make_unique<juce::FileChooser> ("Save a preset file...", start, "*." + manager->getPresetExtension());
 
     const juce::Component::SafePointer<PresetComponent> safe (this);
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::useTreeView
-                                  | juce::FileBrowserComponent::warnAboutOverwriting,
+    // No overwrite warning from the chooser: it would ask about the typed name, not about the
+    // file that is written; savePresetFile asks.
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::useTreeView,
                               [safe] (const juce::FileChooser& chooser)
                               {
                                   if (safe != nullptr)
@@ -580,7 +662,52 @@ bool PresetComponent::savePresetFile (const juce::File& chosen)
     if (manager == nullptr || !juce::File::isAbsolutePath (chosen.getFullPathName()))
         return false;
 
-    const auto file = chosen.withFileExtension (manager->getPresetExtension());
+    const auto named = presetFileFor (chosen, manager->getPresetExtension());
+
+    if (named.refusal.isNotEmpty())
+    {
+        logFault ("Preset name refused [" + chosen.getFileName() + "]: " + named.refusal);
+        showMessage ("Not saved: " + named.refusal);
+        return false;
+    }
+
+    const auto file = named.file;
+
+    // A folder or a device of that name is refused before anyone is asked to replace it.
+    if (const auto target = AtomicFileWriter::checkTarget (file); !target)
+    {
+        logFault ("Could not write fileToLoad file [" + file.getFullPathName() + "]");
+        showMessage ("Not saved: " + target.error);
+        return false;
+    }
+
+    if (!existsOrIsLink (file))
+        return writePresetFile (file);
+
+    if (!askToOverwrite)
+        return false;
+
+    // The question is about the file that would be written, whatever name was typed.
+    auto written = std::make_shared<bool> (false);
+    const juce::Component::SafePointer<PresetComponent> safe (this);
+
+    askToOverwrite (file,
+                    [safe, file, written] (bool replace)
+                    {
+                        if (replace && safe != nullptr)
+                            *written = safe->writePresetFile (file);
+                    });
+
+    return *written;
+}
+
+bool PresetComponent::writePresetFile (const juce::File& file)
+{
+    auto* manager = presetManager.get();
+
+    if (manager == nullptr)
+        return false;
+
     auto state = manager->getCurrentState();
 
     for (auto i = state.getNumProperties(); --i >= 0;)
@@ -591,20 +718,34 @@ bool PresetComponent::savePresetFile (const juce::File& chosen)
             state.removeProperty (property, nullptr);
     }
 
+    const auto presetName = file.getFileName().dropLastCharacters (manager->getPresetExtension().length() + 1);
     state.setProperty (presetVersionProperty, manager->getPresetVersionText(), nullptr);
     state.setProperty (productNameProperty, manager->getProductInfo().name, nullptr);
-    state.setProperty (presetNameProperty, file.getFileNameWithoutExtension(), nullptr);
+    state.setProperty (presetNameProperty, presetName, nullptr);
 
     const auto xml = state.createXml();
+    const auto written = xml == nullptr ? FileWriteResult{ false, "the state could not be read" }
+                                        : AtomicFileWriter::write (file,
+                                                                   [&xml] (juce::OutputStream& out)
+                                                                   {
+                                                                       xml->writeTo (out);
+                                                                       return true;
+                                                                   });
 
-    if (xml == nullptr || !xml->writeTo (file))
+    if (!written)
     {
         logFault ("Could not write fileToLoad file [" + file.getFullPathName() + "]");
+        showMessage ("Not saved: " + written.error);
         return false;
     }
 
     manager->updatePresetLists (juce::sendNotification);
     manager->selectPresetFile (file);
+
+    // The file holds the parameters as they are, so the preset it became is unmodified.
+    if (manager->getPresetFile (manager->getSelectedPresetId()) == file)
+        manager->setPresetDirty (false, juce::sendNotification);
+
     return true;
 }
 
@@ -620,27 +761,59 @@ void PresetComponent::deletePreset()
         onDelete();
 
     const auto selected = manager->getSelectedPresetId();
-    const auto firstUser = manager->getFirstUserPresetId();
 
     // "Initialize" and factory presets are never deleted.
-    if (selected >= 0 && selected < firstUser)
+    if (selected >= 0 && selected < manager->getFirstUserPresetId())
         return;
 
     if (!confirmLabel.isVisible())
     {
-        showConfirmation (true);
+        // The question is about the file shown now; the answer deletes that one or nothing.
+        const auto shown = manager->getPresetFile (selected);
+
+        if (isShownUnmodified (shown))
+        {
+            showConfirmation (true);
+            fileToDelete = shown;
+        }
+
         return;
     }
 
-    if (selected >= firstUser)
-        if (const auto file = manager->getPresetFile (selected))
-            deletePresetFile (*manager, *file);
-
+    const auto file = fileToDelete;
+    const auto stillShown = isShownUnmodified (file);
     showConfirmation (false);
+
+    if (stillShown)
+        deleteShownFile (*manager, *file);
+    else
+        showMessage ("Not deleted: the preset shown has changed");
+}
+
+void PresetComponent::deleteShownFile (PresetManager& manager, const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+
+    if (!file.existsAsFile())
+    {
+        logFault ("Preset file to delete [" + path + "] does not exist");
+        showMessage ("Not deleted: the file is gone");
+    }
+    else if (std::remove (path.toRawUTF8()) != 0)
+    {
+        const auto reason = AtomicFileWriter::describeError (errno);
+        logFault ("Could not delete preset file [" + path + "]");
+        showMessage ("Not deleted: " + reason);
+        return;
+    }
+
+    manager.updatePresetLists (juce::sendNotification);
+    manager.setSelectedPresetIndex (-1, juce::sendNotification);
 }
 
 void PresetComponent::showConfirmation (bool show)
 {
+    messageLabel.setVisible (false);
     confirmLabel.setVisible (show);
 
     for (auto* button : { confirmNoButton.get(), confirmYesButton.get() })
@@ -650,7 +823,10 @@ void PresetComponent::showConfirmation (bool show)
     presetBox.setVisible (!show);
 
     if (!show)
+    {
+        fileToDelete.reset();
         return;
+    }
 
     const auto shown = ++confirmationsShown;
     const juce::Component::SafePointer<PresetComponent> safe (this);
@@ -661,5 +837,33 @@ void PresetComponent::showConfirmation (bool show)
                                      if (safe != nullptr && safe->confirmationsShown == shown)
                                          safe->showConfirmation (false);
                                  });
+}
+
+void PresetComponent::showMessage (const juce::String& text)
+{
+    showConfirmation (false);
+    messageLabel.setText (text, juce::dontSendNotification);
+    messageLabel.setTooltip (text);
+    messageLabel.setVisible (true);
+    presetBox.setVisible (false);
+
+    const auto shown = ++messagesShown;
+    const juce::Component::SafePointer<PresetComponent> safe (this);
+
+    juce::Timer::callAfterDelay (messageTimeoutMs,
+                                 [safe, shown]
+                                 {
+                                     if (safe != nullptr && safe->messagesShown == shown)
+                                         safe->hideMessage();
+                                 });
+}
+
+void PresetComponent::hideMessage()
+{
+    if (!messageLabel.isVisible())
+        return;
+
+    messageLabel.setVisible (false);
+    presetBox.setVisible (!confirmLabel.isVisible());
 }
 } // namespace vesk

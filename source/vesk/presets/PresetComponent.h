@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vesk
 {
@@ -16,6 +17,9 @@ namespace vesk
     The box's menu also opens a preset file from anywhere, saves the current state as a preset
     file and deletes the selected user preset; deleting asks "Sure?" in place of the box, with
     a cancel and a confirm button that go away by themselves after five seconds.
+
+    What could not be done (a save, an overwrite or a delete that failed, a name that was
+    refused) is told in place of the box for a few seconds, besides the fault line.
 
     The bar keeps no preset state of its own: it reads the list, the selection and the dirty
     flag from its manager and redraws when the manager tells it. It holds the manager weakly,
@@ -39,6 +43,8 @@ public:
 
     /** How long the deletion question stays up without an answer. */
     static constexpr int confirmationTimeoutMs = 5000;
+    /** How long a message stays up unless clicked away. */
+    static constexpr int messageTimeoutMs = 4000;
 
     /** Builds the bar on the manager (null is allowed: the bar then does nothing). The flag
         has no effect.
@@ -67,35 +73,58 @@ public:
     /** Shows a file chooser and saves into the chosen file (see savePresetFile). */
     void savePreset();
 
-    /** First call: asks for confirmation. Call while asking: deletes the selected user preset,
-        rescans and selects nothing. Never deletes "Initialize" or a factory preset.
+    /** First call: asks for confirmation, when an unmodified user preset is shown, and notes
+        its file. Call while asking: deletes that file, rescans and selects nothing, provided
+        the same file is still shown unmodified; otherwise nothing is deleted. The question
+        also ends when another preset is selected or the shown one is modified. Never deletes
+        "Initialize" or a factory preset. A failure is told in the bar; the selection stays.
     */
     void deletePreset();
 
-    /** Shows the deletion question in place of the box, or the box again. A question shown
-        goes away by itself after confirmationTimeoutMs unless it was answered first.
+    /** Shows the deletion question in place of the box, or the box again (which also ends a
+        message). A question shown goes away by itself after confirmationTimeoutMs unless it
+        was answered first.
     */
     void showConfirmation (bool show);
+
+    /** Shows a short text in place of the box (ending a question) until messageTimeoutMs
+        pass, it is clicked, or another action brings the box back.
+    */
+    void showMessage (const juce::String& text);
 
     /** What opening does with a chosen file: tells onOpen and loads it through the manager
         when it is an existing file. An empty path (a cancelled chooser) does nothing.
     */
     void openPresetFile (const juce::File& chosen);
 
-    /** What saving does with a chosen file: writes the current state as a preset file named
-        after the file, with the manager's preset extension replacing any other, rescans the
-        lists and selects the file when it is listed. The dirty flag is left alone.
-        Returns true when the file was written.
+    /** What saving does with a chosen file. The file name is the chosen name with the
+        manager's preset extension appended, unless it ends with it already; surrounding spaces
+        (also those before the extension) are dropped. Refused, with a message: a name that is
+        empty, starts or ends with a dot (it would be hidden, or a trailing dot would vanish
+        from view), or gives a file name over 255 bytes; a folder, device, pipe or socket of
+        that name. An existing file is replaced only when askToOverwrite answers yes.
+
+        The file is written whole or not at all (see AtomicFileWriter), with the file name
+        without its extension as "preset_name". Then the lists are rescanned and the file,
+        when listed, selected and shown unmodified.
+
+        Returns true when the file was written now; false when it was not, or when the
+        question was asked and not answered yet (the answer then writes it).
     */
     bool savePresetFile (const juce::File& chosen);
 
-    /** Steps to the previous or next list entry, wrapping around at both ends. */
+    /** Steps to the previous or next list entry, wrapping around at both ends. Entries that
+        do not load (their file vanished since the scan) are passed over in the same
+        direction, until one loads or every entry was tried.
+    */
     void previousPreset();
     void nextPreset();
 
     //==========================================================================================
     /** The attachment that makes a click on the "Sure?" text cancel the deletion. */
     MouseAttachment& getConfirmLabelMouse() noexcept { return *labelMouse; }
+    /** The attachment that makes a click on a message end it. */
+    MouseAttachment& getMessageMouse() noexcept { return *messageMouse; }
 
     //==========================================================================================
     /** When set, fills the box's menu instead of the default contents. */
@@ -113,6 +142,12 @@ public:
 
     /** When set, open and save only call onOpen and onSave: the owner shows its own dialogs. */
     bool externalFileDialogs = false;
+
+    /** Asks whether the existing file may be replaced; the answer is called once, at once or
+        later, with true to replace. By default an asynchronous ok/cancel box. When empty,
+        nothing is ever replaced.
+    */
+    std::function<void (const juce::File& existing, std::function<void (bool replace)> answer)> askToOverwrite;
 
 private:
     void presetListChanged() override;
@@ -132,7 +167,12 @@ private:
                            std::function<void()> onClick);
     static std::unique_ptr<juce::Drawable> createIcon (const char* svg, juce::Colour colour);
     void applyBarColours();
-    void stepTo (int presetId);
+    void stepBy (int direction);
+    bool writePresetFile (const juce::File& file);
+    void deleteShownFile (PresetManager& manager, const juce::File& file);
+    bool isShownUnmodified (const std::optional<juce::File>& file) const;
+    void endQuestionIfNotShown();
+    void hideMessage();
 
     juce::WeakReference<PresetManager> presetManager;
     config::Registry controls;
@@ -144,9 +184,15 @@ private:
     juce::Label confirmLabel;
     std::unique_ptr<juce::DrawableButton> confirmYesButton, confirmNoButton;
     std::unique_ptr<MouseAttachment> labelMouse;
+    juce::Label messageLabel;
+    std::unique_ptr<MouseAttachment> messageMouse;
 
-    // Counts the questions shown, so that a timeout only ends the question it was set for.
+    // The file the deletion question was asked for.
+    std::optional<juce::File> fileToDelete;
+
+    // Count the questions and messages shown, so that a timeout only ends the one it was set for.
     int confirmationsShown = 0;
+    int messagesShown = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetComponent)
 };

@@ -6,8 +6,10 @@
 #include "vesk/config/NameHash.h"
 #include "vesk/presets/PresetComponent.h"
 
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace presets_test
@@ -64,6 +66,18 @@ protected:
 
         bar = std::make_unique<vesk::PresetComponent> (manager.get());
         bar->setSize (300, 40);
+
+        // Never a real dialog: the questions are noted and answered as the test says.
+        bar->askToOverwrite = [this] (const juce::File& existing, std::function<void (bool)> answer)
+        {
+            questions.add (existing);
+
+            if (overwriteAnswer.has_value())
+                answer (*overwriteAnswer);
+            else
+                pendingAnswer = std::move (answer);
+        };
+
         return *bar;
     }
 
@@ -71,7 +85,12 @@ protected:
     juce::Label& confirmLabel() { return *findChild<juce::Label> (*bar, "psco_confirm_preset_del"); }
     juce::DrawableButton& button (const char* name) { return *findChild<juce::DrawableButton> (*bar, name); }
 
+    juce::Label& messageLabel() { return *findChild<juce::Label> (*bar, "psco_preset_message"); }
+
     bool isConfirming() { return confirmLabel().isVisible(); }
+
+    /** The message shown in place of the box, or nothing. */
+    juce::String shownMessage() { return messageLabel().isVisible() ? messageLabel().getText() : juce::String(); }
 
     bool isDeleteEnabled()
     {
@@ -83,5 +102,12 @@ protected:
     void choose (int itemId) { box().setSelectedId (itemId, juce::sendNotificationSync); }
 
     std::unique_ptr<vesk::PresetComponent> bar;
+
+    /** The files the bar asked about replacing, and how it is answered: nothing keeps the
+        question open, with the answer in pendingAnswer.
+    */
+    juce::Array<juce::File> questions;
+    std::optional<bool> overwriteAnswer = false;
+    std::function<void (bool)> pendingAnswer;
 };
 } // namespace presets_test

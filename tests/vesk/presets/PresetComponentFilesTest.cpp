@@ -1,6 +1,8 @@
 #include "PresetBarFixture.h"
 #include "helpers/GuiTestHelpers.h"
 
+#include <utility>
+
 namespace presets_test
 {
 namespace
@@ -19,21 +21,160 @@ namespace
         }
     };
 
-    TEST_F (PresetBarSave, AnyExtensionBecomesThePresetExtension)
+    struct NameCase
     {
-        for (const auto* chosen : { "Echo", "Echo.txt", "Echo.tappreset" })
+        juce::String typed;
+        juce::String fileName; // empty: refused
+        juce::String presetNameOrMessage;
+    };
+
+    const auto accented = juce::String::fromUTF8 ("\xc3\xa9"
+                                                  "cho \xe2\x80\x94 delay");
+
+    const NameCase nameCases[] = {
+        { "Echo", "Echo.tappreset", "Echo" },
+        { "Echo.tappreset", "Echo.tappreset", "Echo" },
+        { "Echo 1.5", "Echo 1.5.tappreset", "Echo 1.5" },
+        { "Echo.txt", "Echo.txt.tappreset", "Echo.txt" },
+        { "Echo.tappreset.txt", "Echo.tappreset.txt.tappreset", "Echo.tappreset.txt" },
+        { "Echo..5", "Echo..5.tappreset", "Echo..5" },
+        { "  Echo  ", "Echo.tappreset", "Echo" },
+        { "Echo .tappreset", "Echo.tappreset", "Echo" },
+        { juce::String::repeatedString ("e", 240),
+          juce::String::repeatedString ("e", 240) + ".tappreset",
+          juce::String::repeatedString ("e", 240) },
+        { accented, accented + ".tappreset", accented },
+        { "Echo.", {}, "Not saved: a name cannot end with a dot" },
+        { "Echo. ", {}, "Not saved: a name cannot end with a dot" },
+        { ".hidden", {}, "Not saved: a name cannot start with a dot" },
+        { ".5s Slap", {}, "Not saved: a name cannot start with a dot" },
+        { "..", {}, "Not saved: a name cannot start with a dot" },
+        { ".tappreset", {}, "Not saved: the name is empty" },
+        { " .tappreset", {}, "Not saved: the name is empty" },
+        { juce::String::repeatedString ("e", 246), {}, "Not saved: the name is too long" },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 123),
+          {},
+          "Not saved: the name is too long" },
+    };
+
+    // The name is built from the whole typed text: nothing is cut at a dot, and a name that
+    // would hide the file or lose what was typed is refused with a message.
+    TEST_F (PresetBarSave, FileNameIsTheTypedNameWithTheExtensionAppended)
+    {
+        for (const auto& c : nameCases)
         {
-            const auto expected = user.getChildFile ("Echo.tappreset");
-            expected.deleteFile();
+            // Typed into a chooser: the text joined to the folder, as it gives it back.
+            const auto chosen = juce::File (user.getFullPathName() + "/" + c.typed);
+            CerrCapture capture;
 
-            EXPECT_TRUE (bar->savePresetFile (user.getChildFile (chosen))) << chosen;
+            const auto saved = bar->savePresetFile (chosen);
 
-            EXPECT_TRUE (expected.existsAsFile()) << chosen;
-            EXPECT_FALSE (user.getChildFile ("Echo.txt").exists()) << chosen;
+            auto files = user.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+            files.sort();
+
+            if (c.fileName.isEmpty())
+            {
+                EXPECT_FALSE (saved) << c.typed;
+                EXPECT_EQ (shownMessage(), c.presetNameOrMessage) << c.typed;
+                EXPECT_EQ (files.size(), 1) << c.typed << ": only Mine";
+                EXPECT_TRUE (juce::String (capture.text()).startsWith ("FAULT!|Preset name refused [")) << c.typed;
+                continue;
+            }
+
+            const auto expected = user.getChildFile (c.fileName);
+            EXPECT_TRUE (saved) << c.typed;
+            EXPECT_EQ (shownMessage(), "") << c.typed;
+            ASSERT_EQ (files.size(), 2) << c.typed;
+            EXPECT_TRUE (files.contains (expected)) << c.typed;
+
             const auto xml = juce::parseXML (expected);
-            ASSERT_NE (xml, nullptr) << chosen;
-            EXPECT_EQ (xml->getStringAttribute ("preset_name"), "Echo") << chosen;
+            ASSERT_NE (xml, nullptr) << c.typed;
+            EXPECT_EQ (xml->getStringAttribute ("preset_name"), c.presetNameOrMessage) << c.typed;
+            EXPECT_EQ (shownText (box()), c.presetNameOrMessage) << c.typed << ": selected, unmodified";
+            EXPECT_TRUE (questions.isEmpty()) << c.typed;
+            EXPECT_TRUE (expected.deleteFile());
+            manager->updatePresetLists (juce::sendNotification);
         }
+    }
+
+    TEST_F (PresetBarSave, ReplacingIsAskedForTheFinalFileAndNeedsAYes)
+    {
+        const auto mine = user.getChildFile ("Mine.tappreset");
+        const auto before = mine.loadFileAsString();
+        setValue ("Tap-A-X", 0.25f);
+
+        struct Case
+        {
+            const char* typed;
+            std::optional<bool> answer;
+            bool replaced;
+        };
+
+        // "Mine" is asked about as "Mine.tappreset", the file that would be written.
+        const Case cases[] = { { "Mine", false, false }, { "Mine.tappreset", false, false }, { "Mine", true, true } };
+
+        for (const auto& c : cases)
+        {
+            questions.clear();
+            overwriteAnswer = c.answer;
+
+            EXPECT_EQ (bar->savePresetFile (user.getChildFile (c.typed)), c.replaced) << c.typed;
+
+            ASSERT_EQ (questions.size(), 1) << c.typed;
+            EXPECT_EQ (questions[0], mine) << c.typed;
+            EXPECT_EQ (mine.loadFileAsString() != before, c.replaced) << c.typed;
+        }
+
+        const auto xml = juce::parseXML (mine);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "Tap-A-X")->getDoubleAttribute ("value"), 0.25);
+        EXPECT_EQ (shownText (box()), "Mine");
+        EXPECT_EQ (user.findChildFiles (juce::File::findFiles, false, "*").size(), 1);
+    }
+
+    TEST_F (PresetBarSave, ALaterAnswerWritesThenAndNoAskerReplacesNothing)
+    {
+        const auto mine = user.getChildFile ("Mine.tappreset");
+        const auto before = mine.loadFileAsString();
+        setValue ("Tap-A-X", 0.25f);
+        overwriteAnswer.reset();
+
+        EXPECT_FALSE (bar->savePresetFile (mine)) << "not written while the question is open";
+        EXPECT_EQ (mine.loadFileAsString(), before);
+        ASSERT_TRUE (pendingAnswer);
+
+        std::exchange (pendingAnswer, nullptr) (true);
+        EXPECT_NE (mine.loadFileAsString(), before);
+        EXPECT_EQ (shownText (box()), "Mine");
+
+        const auto replaced = mine.loadFileAsString();
+        setValue ("Tap-A-X", 0.5f);
+        bar->askToOverwrite = nullptr;
+        EXPECT_FALSE (bar->savePresetFile (mine));
+        EXPECT_EQ (mine.loadFileAsString(), replaced);
+
+        // A question answered after the bar is gone writes nothing.
+        makeBar();
+        overwriteAnswer.reset();
+        bar->savePresetFile (mine);
+        bar.reset();
+        std::exchange (pendingAnswer, nullptr) (true);
+        EXPECT_EQ (mine.loadFileAsString(), replaced);
+    }
+
+    TEST_F (PresetBarSave, AFolderOrPipeOfThatNameIsRefusedWithoutAQuestion)
+    {
+        const auto folder = user.getChildFile ("Echo.tappreset");
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_TRUE (folder.getChildFile ("inside").replaceWithText ("kept"));
+        CerrCapture capture;
+
+        EXPECT_FALSE (bar->savePresetFile (user.getChildFile ("Echo")));
+
+        EXPECT_TRUE (questions.isEmpty());
+        EXPECT_EQ (shownMessage(), "Not saved: it is a folder");
+        EXPECT_EQ (capture.text(), "FAULT!|Could not write fileToLoad file [" + folder.getFullPathName() + "]!\n");
+        EXPECT_EQ (folder.getChildFile ("inside").loadFileAsString(), "kept");
     }
 
     TEST_F (PresetBarSave, FileIsTheStateTreeWithTheThreePresetAttributes)
@@ -78,7 +219,9 @@ namespace
         ASSERT_GE (echo, manager->getFirstUserPresetId());
         EXPECT_EQ (manager->getSelectedPresetId(), echo);
         EXPECT_NE (findMenuItem (box(), echo + 1), nullptr);
-        EXPECT_EQ (shownText (box()), "Echo*") << "saving leaves the modified mark alone";
+        EXPECT_EQ (shownText (box()), "Echo") << "the file equals the parameters";
+        EXPECT_FALSE (manager->isPresetDirty());
+        EXPECT_TRUE (isDeleteEnabled());
 
         setValue ("Tap-B-Z", 0.0f);
         ASSERT_TRUE (manager->loadPreset (echo));
@@ -109,6 +252,8 @@ namespace
         EXPECT_FALSE (bar->savePresetFile (file));
 
         EXPECT_EQ (capture.text(), "FAULT!|Could not write fileToLoad file [" + file.getFullPathName() + "]!\n");
+        EXPECT_EQ (shownMessage(), "Not saved: the folder does not exist");
+        EXPECT_FALSE (box().isVisible());
         EXPECT_FALSE (file.exists());
         EXPECT_EQ (box().getNumItems(), itemsBefore);
     }
@@ -131,7 +276,7 @@ namespace
 
         auto& otherBox = *findChild<juce::ComboBox> (other, "psco_preset_list");
         EXPECT_EQ (otherBox.getNumItems(), box().getNumItems());
-        EXPECT_EQ (shownText (otherBox), "Echo*");
+        EXPECT_EQ (shownText (otherBox), "Echo");
     }
 
     //==========================================================================================
@@ -249,6 +394,67 @@ namespace
         EXPECT_EQ (capture.text(),
                    "FAULT!|Preset file to delete [" + mineFile.getFullPathName() + "] does not exist!\n");
         EXPECT_FALSE (isConfirming());
+        EXPECT_EQ (shownMessage(), "Not deleted: the file is gone");
+        EXPECT_EQ (manager->getUserPresetCount(), 0) << "the list no longer shows it";
+    }
+
+    TEST_F (PresetBarDelete, TheQuestionEndsWhenThePresetShownChanges)
+    {
+        const auto other = writePreset (user.getChildFile ("Other.tappreset"), "Other");
+        manager->updatePresetLists (juce::sendNotification);
+
+        const std::pair<const char*, std::function<void()>> changes[] = {
+            { "modified", [this] { setValue ("Tap-C-Z", 0.75f), flushParameters(); } },
+            { "another preset", [this, other] { ASSERT_TRUE (manager->loadPreset (idOfFile (other))); } },
+            { "nothing selected", [this] { manager->setSelectedPresetIndex (-1, juce::sendNotification); } },
+        };
+
+        for (const auto& [what, change] : changes)
+        {
+            ASSERT_TRUE (manager->loadPreset (idOfFile (mineFile))) << what;
+            bar->deletePreset();
+            ASSERT_TRUE (isConfirming()) << what;
+
+            change();
+
+            EXPECT_FALSE (isConfirming()) << what;
+        }
+
+        EXPECT_TRUE (mineFile.existsAsFile());
+        EXPECT_TRUE (other.existsAsFile());
+    }
+
+    // The owner's code (or a rescan) may change the selection without a word; the answer
+    // still deletes only the file the question was about.
+    TEST_F (PresetBarDelete, TheAnswerDeletesOnlyTheFileThatWasShown)
+    {
+        const auto other = writePreset (user.getChildFile ("Other.tappreset"), "Other");
+        manager->updatePresetLists (juce::sendNotification);
+        ASSERT_TRUE (manager->loadPreset (idOfFile (mineFile)));
+        bar->deletePreset();
+        manager->setSelectedPresetIndex (idOfFile (other), juce::dontSendNotification);
+        ASSERT_TRUE (isConfirming());
+
+        button ("psco_confirm_preset_del_yes").onClick();
+
+        EXPECT_TRUE (mineFile.existsAsFile());
+        EXPECT_TRUE (other.existsAsFile());
+        EXPECT_EQ (shownMessage(), "Not deleted: the preset shown has changed");
+        EXPECT_EQ (manager->getSelectedPresetId(), idOfFile (other));
+    }
+
+    TEST_F (PresetBarDelete, NothingIsAskedForAModifiedPresetOrNoSelection)
+    {
+        ASSERT_TRUE (manager->loadPreset (idOfFile (mineFile)));
+        setValue ("Tap-C-Z", 0.75f);
+        flushParameters();
+        bar->deletePreset();
+        EXPECT_FALSE (isConfirming());
+
+        manager->setSelectedPresetIndex (-1, juce::sendNotification);
+        bar->deletePreset();
+        EXPECT_FALSE (isConfirming());
+        EXPECT_TRUE (mineFile.existsAsFile());
     }
 
     TEST_F (PresetBarDelete, CancelButtonAndAClickOnTheQuestionKeepTheFile)

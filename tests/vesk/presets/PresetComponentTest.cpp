@@ -2,6 +2,10 @@
 #include "helpers/GuiTestHelpers.h"
 #include "vesk/presets/PresetIcons.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace presets_test
 {
 namespace
@@ -244,6 +248,7 @@ namespace
         EXPECT_EQ (button ("psco_next_preset").getBounds(), c.next);
         EXPECT_EQ (box().getBounds(), c.box);
         EXPECT_EQ (confirmLabel().getBounds(), c.box);
+        EXPECT_EQ (messageLabel().getBounds(), c.box);
         EXPECT_EQ (button ("psco_confirm_preset_del_no").getBounds(), c.no);
         EXPECT_EQ (button ("psco_confirm_preset_del_yes").getBounds(), c.yes);
     }
@@ -446,6 +451,56 @@ namespace
         }
     }
 
+    // Files that vanished since the scan: the manager cannot load their entries, and the
+    // arrows go on past them in the same direction.
+    TEST_F (PresetBarStepping, EntriesWhoseFileVanishedArePassedOver)
+    {
+        struct Case
+        {
+            std::vector<int> gone;
+            int from;
+            bool next;
+            int to;
+        };
+
+        const Case cases[] = {
+            { { 3 }, 2, true, 4 },           { { 3 }, 4, false, 2 },
+            { { 3, 4 }, 2, true, 0 },        { { 3, 4 }, 0, false, 2 },
+            { { 1 }, 0, true, 2 },           { { 1, 2, 3, 4 }, 0, true, 0 },
+            { { 1, 2, 3, 4 }, 0, false, 0 }, { { 1, 2, 3, 4 }, -1, false, 0 },
+        };
+
+        for (const auto& c : cases)
+        {
+            std::vector<std::pair<juce::File, juce::File>> moved;
+
+            for (const auto presetId : c.gone)
+            {
+                const auto file = manager->getPresetFile (presetId);
+                ASSERT_TRUE (file.has_value());
+                const auto away = root.getChildFile (juce::String (presetId) + ".away");
+                ASSERT_TRUE (file->moveFileTo (away));
+                moved.emplace_back (*file, away);
+            }
+
+            if (c.from >= 0)
+                ASSERT_TRUE (manager->loadPreset (c.from));
+            else
+                manager->setSelectedPresetIndex (-1, juce::dontSendNotification);
+
+            if (c.next)
+                bar->nextPreset();
+            else
+                bar->previousPreset();
+
+            EXPECT_EQ (manager->getSelectedPresetId(), c.to) << c.gone.size() << " gone, from " << c.from;
+            EXPECT_FALSE (manager->isPresetDirty());
+
+            for (const auto& [file, away] : moved)
+                ASSERT_TRUE (away.moveFileTo (file));
+        }
+    }
+
     TEST_F (PresetBarStepping, ArrowButtonsStepAndTellTheOwner)
     {
         int previous = 0, next = 0;
@@ -461,6 +516,58 @@ namespace
 
         EXPECT_EQ (next, 1);
         EXPECT_EQ (previous, 2);
+    }
+
+    //==========================================================================================
+    // Messages
+
+    using PresetBarMessage = PresetBarStepping;
+
+    TEST_F (PresetBarMessage, TakesTheBoxsPlaceUntilClickedOrAnActionBringsTheBoxBack)
+    {
+        ASSERT_TRUE (manager->loadPreset (4));
+        const std::function<void()> endings[] = {
+            [this] {
+                bar->getMessageMouse().mouseUp (test::makeMouseEvent (messageLabel(), { 5.0f, 5.0f }));
+            },
+            [this] { bar->nextPreset(); },
+            [this] { bar->showConfirmation (false); },
+        };
+
+        for (const auto& end : endings)
+        {
+            bar->showMessage ("Not saved: the disk is full");
+            EXPECT_EQ (shownMessage(), "Not saved: the disk is full");
+            EXPECT_FALSE (box().isVisible());
+
+            end();
+
+            EXPECT_EQ (shownMessage(), "");
+            EXPECT_TRUE (box().isVisible());
+        }
+
+        // The question and a message never show together; the later one wins.
+        ASSERT_TRUE (manager->loadPreset (4));
+        bar->showMessage ("Not deleted: permission denied");
+        bar->deletePreset();
+        EXPECT_TRUE (isConfirming());
+        EXPECT_EQ (shownMessage(), "");
+        bar->showMessage ("Not deleted: permission denied");
+        EXPECT_FALSE (isConfirming());
+        EXPECT_FALSE (box().isVisible());
+    }
+
+    TEST_F (PresetBarMessage, GoesAwayByItselfAfterFourSeconds)
+    {
+        const auto shown = juce::Time::getMillisecondCounter();
+        bar->showMessage ("Not saved: the disk is full");
+
+        while (shownMessage().isNotEmpty() && juce::Time::getMillisecondCounter() - shown < 10000)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        EXPECT_EQ (shownMessage(), "");
+        EXPECT_GE (juce::Time::getMillisecondCounter() - shown, 3500u);
+        EXPECT_TRUE (box().isVisible());
     }
 
     TEST_F (PresetBarStepping, SteppingEndsAConfirmation)
