@@ -55,6 +55,8 @@ namespace
 
     constexpr int stateProperty = 2;
 
+    const char* const notLoaded = "Not loaded: the file cannot be read or is not a preset";
+
     config::Registry makeControls()
     {
         config::Registry registry;
@@ -517,8 +519,15 @@ void PresetComponent::presetBoxChanged()
     if (itemId <= 0 || manager == nullptr)
         return;
 
-    manager->loadPreset (itemId - 1);
+    const auto loaded = manager->loadPreset (itemId - 1);
     showConfirmation (false);
+
+    if (!loaded)
+    {
+        // The box shows the choice; it goes back to what is still loaded.
+        updatePresetDisplay();
+        showMessage (notLoaded);
+    }
 }
 
 //==============================================================================================
@@ -527,12 +536,12 @@ void PresetComponent::previousPreset()
     if (presetManager.get() == nullptr)
         return;
 
+    // The question ends first, so that a message about an entry that did not load stays.
+    showConfirmation (false);
     stepBy (-1);
 
     if (onPrevious)
         onPrevious();
-
-    showConfirmation (false);
 }
 
 void PresetComponent::nextPreset()
@@ -540,12 +549,12 @@ void PresetComponent::nextPreset()
     if (presetManager.get() == nullptr)
         return;
 
+    // The question ends first, so that a message about an entry that did not load stays.
+    showConfirmation (false);
     stepBy (1);
 
     if (onNext)
         onNext();
-
-    showConfirmation (false);
 }
 
 void PresetComponent::stepBy (int direction)
@@ -568,6 +577,8 @@ void PresetComponent::stepBy (int direction)
         if (manager->loadPreset (presetId))
             return;
     }
+
+    showMessage (notLoaded);
 }
 
 //==============================================================================================
@@ -611,8 +622,8 @@ void PresetComponent::openPresetFile (const juce::File& chosen)
 
     // The owner's callback may have let the manager go.
     if (auto* manager = presetManager.get())
-        if (chosen.existsAsFile())
-            manager->loadPresetFile (chosen);
+        if (chosen.existsAsFile() && !manager->loadPresetFile (chosen))
+            showMessage (notLoaded);
 }
 
 void PresetComponent::savePreset()

@@ -311,6 +311,28 @@ namespace
         EXPECT_EQ (manager->getSelectedPresetId(), -1);
     }
 
+    // A file that cannot be read or is no preset changes nothing, and the user is told.
+    TEST_F (PresetBarOpen, AFileThatDoesNotLoadIsToldAndChangesNothing)
+    {
+        const auto mine = user.getChildFile ("Mine.tappreset");
+        bar->openPresetFile (mine);
+        ASSERT_EQ (shownText (box()), "Mine");
+        const auto broken = user.getChildFile ("Broken.tappreset");
+        ASSERT_TRUE (broken.replaceWithText ("<Wendrel preset_name=\"Broken\"><PARAM"));
+        manager->updatePresetLists (juce::sendNotification);
+
+        CerrCapture errors;
+        bar->openPresetFile (broken);
+        EXPECT_TRUE (shownMessage().startsWith ("Not loaded")) << shownMessage();
+        EXPECT_FLOAT_EQ (valueOf ("Tap-A-X"), -0.5f);
+
+        box().setSelectedId (idOfFile (broken) + 1, juce::sendNotificationSync);
+        EXPECT_TRUE (shownMessage().startsWith ("Not loaded")) << shownMessage();
+        EXPECT_EQ (manager->getPresetFile (manager->getSelectedPresetId()), mine);
+        EXPECT_EQ (box().getSelectedId(), idOfFile (mine) + 1) << "the box shows what is still loaded";
+        EXPECT_FALSE (manager->isPresetDirty());
+    }
+
     TEST_F (PresetBarOpen, ExternalDialogsOnlyTellTheOwner)
     {
         int opens = 0, saves = 0;

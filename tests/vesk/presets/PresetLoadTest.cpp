@@ -326,6 +326,27 @@ namespace
     }
 
     //==========================================================================================
+    // The processor's own manager knows every parameter: Initialize is a whole reset, and any
+    // edit after it shows as a modification.
+    TEST_F (PresetFixture, InitializeResetsEveryParameterOfTheProcessor)
+    {
+        auto& presets = processor.getPresetManager();
+        juce::Random random (5);
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (random.nextFloat());
+
+        ASSERT_TRUE (presets.loadPreset (0));
+        flushParameters();
+
+        for (auto* parameter : processor.getParameters())
+            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (64);
+        EXPECT_FALSE (presets.isPresetDirty());
+
+        setValue ("Tap-P-Feedback-Time-11", 100.0f);
+        flushParameters();
+        EXPECT_TRUE (presets.isPresetDirty());
+    }
+
     TEST_F (PresetFixture, RegistryEntriesDriveInitializeAndItsDirtyTracking)
     {
         vesk::config::Registry registry;
