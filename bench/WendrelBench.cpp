@@ -87,32 +87,41 @@ int main (int argc, char** argv)
 {
     double audioSeconds = 60.0;
     int only = 0;
-    for (int i = 1; i + 1 < argc; ++i)
+    bool list = false;
+    for (int i = 1; i < argc; ++i)
     {
-        if (juce::String (argv[i]) == "--seconds")
+        const juce::String argument (argv[i]);
+        if (argument == "--list")
+            list = true;
+        if (i + 1 < argc && argument == "--seconds")
             audioSeconds = juce::jmax (1.0, juce::String (argv[i + 1]).getDoubleValue());
-        if (juce::String (argv[i]) == "--only")
+        if (i + 1 < argc && argument == "--only")
             only = juce::String (argv[i + 1]).getIntValue();
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto scenarios = engine_scenarios::benchmarkScenarios();
+    auto scenarios = engine_scenarios::benchmarkScenarios();
+    // The start-up transient: what a new instance costs in its first 200 ms, while the glides
+    // it starts with are running.
+    scenarios.push_back ({ "6 fresh instances, first 200 ms each",
+                           CS::mono(),
+                           CS::create7point1point4(),
+                           engine_scenarios::noRouting,
+                           {} });
+    const auto startUpScenario = scenarios.size();
+    const auto startUpBlocks = static_cast<int> (0.2 * sampleRate / blockSize);
+
+    if (list)
+    {
+        for (size_t i = 0; i < scenarios.size(); ++i)
+            std::cout << i + 1 << '\t' << scenarios[i].name << '\n';
+        return 0;
+    }
 
     std::cout << "Wendrel engine, 48 kHz, " << blockSize << "-sample blocks, " << audioSeconds
               << " s of audio per scenario\n";
     for (size_t i = 0; i < scenarios.size(); ++i)
         if (only == 0 || only == (int) i + 1)
-            run (scenarios[i], audioSeconds);
-
-    // The start-up transient: what a new instance costs in its first 200 ms, while the glides
-    // it starts with are running.
-    if (only == 0 || only == (int) scenarios.size() + 1)
-        run ({ "6 fresh instances, first 200 ms each",
-               CS::mono(),
-               CS::create7point1point4(),
-               engine_scenarios::noRouting,
-               {} },
-             audioSeconds,
-             static_cast<int> (0.2 * sampleRate / blockSize));
+            run (scenarios[i], audioSeconds, i + 1 == startUpScenario ? startUpBlocks : 0);
     return 0;
 }

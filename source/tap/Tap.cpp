@@ -152,7 +152,12 @@ void Tap::prepare (const vesk::dsp::ProcessingSpec& newSpec)
     panner.prepare (spec.outputLayout);
 
     const auto rampLength = static_cast<int> (std::floor (0.1 * spec.sampleRate));
-    auto setRamp = [rampLength] (TapRoute& r) { r.reader->setRampLength (rampLength); };
+    auto setRamp = [rampLength] (TapRoute& r)
+    {
+        r.reader->setRampLength (rampLength);
+        // The rate may have changed: every value is converted afresh.
+        r.lastGain = r.lastTime = std::numeric_limits<float>::quiet_NaN();
+    };
 
     std::for_each (inputs.begin(), inputs.end(), setRamp);
     std::for_each (matrix.begin(), matrix.end(), setRamp);
@@ -170,8 +175,19 @@ bool Tap::isRouteSkipped (const TapRoute& route) noexcept
 
 void Tap::updateRoute (TapRoute& route) const noexcept
 {
-    route.reader->setDelay (samplesFromMilliseconds (route.time->get(), spec.sampleRate));
-    route.reader->setGain (gainFromDecibels (route.gain->get()));
+    // Handing the reader the same target again changes nothing, so an unchanged value is not
+    // converted (NaN never equals itself, so a first value always is).
+    if (const auto time = route.time->get(); !(time == route.lastTime))
+    {
+        route.lastTime = time;
+        route.reader->setDelay (samplesFromMilliseconds (time, spec.sampleRate));
+    }
+
+    if (const auto gain = route.gain->get(); !(gain == route.lastGain))
+    {
+        route.lastGain = gain;
+        route.reader->setGain (gainFromDecibels (gain));
+    }
 }
 
 void Tap::gather (int numSamples, int numInputChannels) noexcept
@@ -191,6 +207,17 @@ void Tap::gather (int numSamples, int numInputChannels) noexcept
         route.reader->process (channel, destination, numSamples);
     };
 
+    // Tap histories and the output are finite before they are recorded, so a reader at a
+    // steady gain of exactly 0 would add only zeros: its delay moves on without reading.
+    // Input routes always read, as the input may hold NaN, which times 0 is not 0.
+    auto addOrAdvance = [&] (TapRoute& route, int channel)
+    {
+        if (route.reader->addsNothing())
+            route.reader->advanceWithoutReading (numSamples);
+        else
+            addRoute (route, channel);
+    };
+
     // Input and feedback routes test before taking new targets, so turning one down stops it
     // at once; matrix routes take their targets first and glide to silence.
     for (int i = 0; i < juce::jmin (numInputChannels, numInputRoutes); ++i)
@@ -207,7 +234,7 @@ void Tap::gather (int numSamples, int numInputChannels) noexcept
         updateRoute (route);
         if (isRouteSkipped (route))
             continue;
-        addRoute (route, 0);
+        addOrAdvance (route, 0);
     }
 
     const auto numFeedback = juce::jmin (processor.getFeedbackHistory().getNumChannels(), numFeedbackRoutes);
@@ -217,7 +244,7 @@ void Tap::gather (int numSamples, int numInputChannels) noexcept
         if (isRouteSkipped (route))
             continue;
         updateRoute (route);
-        addRoute (route, j);
+        addOrAdvance (route, j);
     }
 }
 

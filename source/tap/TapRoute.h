@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <limits>
 #include <memory>
 
 namespace tap
@@ -16,5 +17,10 @@ struct TapRoute
     std::unique_ptr<vesk::dsp::DelayReader> reader;
     juce::AudioParameterFloat* gain = nullptr;
     juce::AudioParameterFloat* time = nullptr;
+
+    // The raw values last handed to the reader: a value that did not change is not converted
+    // again (a power of ten per gain). NaN means none yet.
+    float lastGain = std::numeric_limits<float>::quiet_NaN();
+    float lastTime = std::numeric_limits<float>::quiet_NaN();
 };
 } // namespace tap

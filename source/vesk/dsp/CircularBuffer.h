@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <vector>
 
 namespace vesk::dsp
 {
@@ -43,6 +44,10 @@ public:
 private:
     juce::AudioBuffer<float> buffer;
     std::atomic<int> writePosition{ 0 };
+    // Per channel, how many samples up to the write position are known to be all-zero bits:
+    // once the whole ring is, pushing silence over it writes nothing, which spares the cache
+    // misses of writing megabytes of silence over silence.
+    std::vector<int> zeroRuns;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CircularBuffer)
 };

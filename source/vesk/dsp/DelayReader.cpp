@@ -70,6 +70,15 @@ void DelayReader::process (int channel, float* destination, int numSamples) noex
         processSteady (ring, length, writePosition, destination, numSamples);
 }
 
+void DelayReader::advanceWithoutReading (int numSamples) noexcept
+{
+    // The steady path takes one step per call, which does nothing without a ramp; the ramping
+    // path takes one per sample.
+    if (source->getLength() > 0 && delaySmoother.isSmoothing())
+        for (int k = 0; k < numSamples; ++k)
+            delaySmoother.getNextValue();
+}
+
 void DelayReader::processSteady (
     const float* ring, int length, int writePosition, float* destination, int numSamples) noexcept
 {

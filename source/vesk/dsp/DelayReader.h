@@ -33,6 +33,14 @@ public:
 
     bool isRamping() const noexcept { return delaySmoother.isSmoothing() || gainSmoother.isSmoothing(); }
 
+    /** True while the gain is exactly 0 and not moving: from a ring of finite samples,
+        process() would add only zeros.
+    */
+    bool addsNothing() const noexcept { return gainSmoother.getTargetValue() == 0.0f && !gainSmoother.isSmoothing(); }
+
+    /** Moves the delay on by numSamples steps, exactly as process() would, without reading. */
+    void advanceWithoutReading (int numSamples) noexcept;
+
     /** Adds numSamples samples of ring channel `channel`, as they stood behind the last block
         pushed, into destination[0 … numSamples − 1]. The path (steady or ramping) is chosen
         once for the whole call.
