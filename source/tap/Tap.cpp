@@ -210,10 +210,12 @@ void Tap::gather (int numSamples, int numInputChannels) noexcept
     // Tap histories and the output are finite before they are recorded, so a reader at a
     // steady gain of exactly 0 would add only zeros: its delay moves on without reading.
     // Input routes always read, as the input may hold NaN, which times 0 is not 0.
+    std::array<vesk::dsp::DelayReader*, numMatrixRoutes + numFeedbackRoutes> silentReaders;
+    int numSilent = 0;
     auto addOrAdvance = [&] (TapRoute& route, int channel)
     {
         if (route.reader->addsNothing())
-            route.reader->advanceWithoutReading (numSamples);
+            silentReaders[(size_t) numSilent++] = route.reader.get();
         else
             addRoute (route, channel);
     };
@@ -246,6 +248,8 @@ void Tap::gather (int numSamples, int numInputChannels) noexcept
         updateRoute (route);
         addOrAdvance (route, j);
     }
+
+    vesk::dsp::DelayReader::advanceWithoutReading (silentReaders.data(), numSilent, numSamples);
 }
 
 void Tap::render (juce::AudioBuffer<float>& buffer) noexcept

@@ -70,13 +70,26 @@ void DelayReader::process (int channel, float* destination, int numSamples) noex
         processSteady (ring, length, writePosition, destination, numSamples);
 }
 
-void DelayReader::advanceWithoutReading (int numSamples) noexcept
+void DelayReader::advanceWithoutReading (DelayReader* const* readers, int count, int numSamples) noexcept
 {
     // The steady path takes one step per call, which does nothing without a ramp; the ramping
     // path takes one per sample.
-    if (source->getLength() > 0 && delaySmoother.isSmoothing())
-        for (int k = 0; k < numSamples; ++k)
-            delaySmoother.getNextValue();
+    constexpr int maxBatch = 64;
+    LinearSmoother* ramps[maxBatch];
+    int numRamps = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto& reader = *readers[i];
+        if (reader.source->getLength() > 0 && reader.delaySmoother.isSmoothing())
+            ramps[numRamps++] = &reader.delaySmoother;
+
+        if (numRamps == maxBatch || (i == count - 1 && numRamps > 0))
+        {
+            LinearSmoother::advance (ramps, numRamps, numSamples);
+            numRamps = 0;
+        }
+    }
 }
 
 void DelayReader::processSteady (

@@ -38,8 +38,10 @@ public:
     */
     bool addsNothing() const noexcept { return gainSmoother.getTargetValue() == 0.0f && !gainSmoother.isSmoothing(); }
 
-    /** Moves the delay on by numSamples steps, exactly as process() would, without reading. */
-    void advanceWithoutReading (int numSamples) noexcept;
+    /** Moves the delays of several readers on by numSamples steps, exactly as process() would,
+        without reading: the readers' ramps run side by side.
+    */
+    static void advanceWithoutReading (DelayReader* const* readers, int count, int numSamples) noexcept;
 
     /** Adds numSamples samples of ring channel `channel`, as they stood behind the last block
         pushed, into destination[0 … numSamples − 1]. The path (steady or ramping) is chosen

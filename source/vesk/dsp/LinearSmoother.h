@@ -54,6 +54,63 @@ public:
     }
 
     bool isSmoothing() const noexcept { return countdown > 0; }
+
+    /** Takes numSteps steps of every smoother, exactly as numSteps calls of getNextValue()
+        would, several smoothers at a time: one smoother's steps depend on each other, but
+        steps of different smoothers do not, so they can run side by side.
+    */
+    static void advance (LinearSmoother* const* smoothers, int count, int numSteps) noexcept
+    {
+        if (numSteps <= 0)
+            return;
+
+        constexpr int lanes = 8;
+        float current[lanes], step[lanes];
+        LinearSmoother* group[lanes];
+        int grouped = 0;
+
+        const auto flush = [&]
+        {
+            for (int k = 0; k < numSteps; ++k)
+                for (int j = 0; j < lanes; ++j)
+                    current[j] += step[j];
+
+            for (int j = 0; j < grouped; ++j)
+            {
+                group[j]->current = current[j];
+                group[j]->countdown -= numSteps;
+            }
+            grouped = 0;
+        };
+
+        for (int i = 0; i < count; ++i)
+        {
+            auto& s = *smoothers[i];
+
+            // A ramp that ends within these steps snaps to its target on its last one.
+            if (s.countdown <= numSteps)
+            {
+                for (int k = 0; k < numSteps && s.countdown > 0; ++k)
+                    s.getNextValue();
+                continue;
+            }
+
+            group[grouped] = &s;
+            current[grouped] = s.current;
+            step[grouped] = s.step;
+
+            if (++grouped == lanes)
+                flush();
+        }
+
+        if (grouped > 0)
+        {
+            // Idle lanes add zero to zero.
+            for (int j = grouped; j < lanes; ++j)
+                current[j] = step[j] = 0.0f;
+            flush();
+        }
+    }
     float getTargetValue() const noexcept { return target; }
     float getCurrentValue() const noexcept { return current; }
     int getRampLength() const noexcept { return stepsToTarget; }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace
 {
 using vesk::dsp::CircularBuffer;
@@ -61,5 +64,44 @@ TEST (CircularBuffer, RingWithoutChannelsStillAdvances)
     ring.push (empty, 6);
     ring.push (empty, 6);
     EXPECT_EQ (ring.getWritePosition(), 2);
+}
+} // namespace
+
+namespace
+{
+// The ring skips writing silence over silence; whatever it skips, its samples must equal a
+// ring that writes everything: silence after sound, sound after silence, -0.0 (which is not
+// the silence the ring holds), and blocks that wrap.
+TEST (CircularBufferSilence, HoldsWhatAPlainRingHolds)
+{
+    constexpr int length = 16;
+    vesk::dsp::CircularBuffer ring;
+    ring.prepare (2, length);
+    std::vector<float> model[2] = { std::vector<float> (length, 0.0f), std::vector<float> (length, 0.0f) };
+    int position = 0;
+    juce::Random random (9);
+
+    for (int block = 0; block < 200; ++block)
+    {
+        const auto n = 1 + random.nextInt (length);
+        const auto kind = random.nextInt (4);
+        std::vector<float> samples[2];
+        for (auto& channel : samples)
+            for (int i = 0; i < n; ++i)
+                channel.push_back (kind == 0 ? random.nextFloat() : kind == 1 ? -0.0f : 0.0f);
+
+        const float* channels[] = { samples[0].data(), samples[1].data() };
+        ring.push (channels, 2, n);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                model[c][(size_t) ((position + i) % length)] = samples[c][(size_t) i];
+        position = (position + n) % length;
+
+        ASSERT_EQ (ring.getWritePosition(), position);
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ (std::memcmp (ring.getReadPointer (c), model[c].data(), sizeof (float) * length), 0)
+                << "block " << block << ", channel " << c;
+    }
 }
 } // namespace

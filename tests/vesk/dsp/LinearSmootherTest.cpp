@@ -1,0 +1,59 @@
+#include "vesk/dsp/LinearSmoother.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+using vesk::dsp::LinearSmoother;
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+// Advancing many smoothers side by side must land every one on exactly the bits that one
+// call of getNextValue per step gives: ramps that outlast the steps, ramps that end within
+// them (and snap to their target), smoothers at rest, and counts that fill no whole group.
+TEST (LinearSmootherAdvance, EqualsStepByStepBitForBit)
+{
+    for (const auto numSteps : { 0, 1, 7, 512, 4800 })
+    {
+        for (const auto count : { 1, 5, 8, 13, 40 })
+        {
+            std::vector<LinearSmoother> batched ((size_t) count), stepped ((size_t) count);
+            std::vector<LinearSmoother*> pointers;
+
+            for (int i = 0; i < count; ++i)
+            {
+                for (auto* s : { &batched[(size_t) i], &stepped[(size_t) i] })
+                {
+                    s->reset (100 + 997 * i % 6000);
+                    s->setCurrentAndTargetValue (0.1f * (float) i);
+                    if (i % 4 != 3)
+                        s->setTargetValue (9.6f + 0.37f * (float) i);
+                    for (int k = 0; k < i % 3; ++k)
+                        s->getNextValue();
+                }
+                pointers.push_back (&batched[(size_t) i]);
+            }
+
+            LinearSmoother::advance (pointers.data(), count, numSteps);
+
+            for (int i = 0; i < count; ++i)
+            {
+                auto& s = stepped[(size_t) i];
+                for (int k = 0; k < numSteps; ++k)
+                    s.getNextValue();
+
+                EXPECT_TRUE (sameBits (batched[(size_t) i].getCurrentValue(), s.getCurrentValue()))
+                    << numSteps << " steps, smoother " << i << " of " << count;
+                EXPECT_EQ (batched[(size_t) i].isSmoothing(), s.isSmoothing());
+                EXPECT_TRUE (sameBits (batched[(size_t) i].getNextValue(), s.getNextValue()));
+            }
+        }
+    }
+}
+} // namespace
