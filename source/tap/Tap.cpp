@@ -252,10 +252,10 @@ void Tap::gather (int numSamples, int numInputChannels) noexcept
     vesk::dsp::DelayReader::advanceWithoutReading (silentReaders.data(), numSilent, numSamples);
 }
 
-void Tap::render (juce::AudioBuffer<float>& buffer) noexcept
+void Tap::render (int numSamples) noexcept
 {
-    const auto numSamples = buffer.getNumSamples();
     const auto silent = workBuffer.hasBeenCleared();
+    contributes = false;
 
     if (!silent)
         vesk::dsp::zeroNonFinite (workBuffer.getWritePointer (0), numSamples);
@@ -281,20 +281,8 @@ void Tap::render (juce::AudioBuffer<float>& buffer) noexcept
         return;
     }
 
-    auto* work = workBuffer.getWritePointer (0);
-    applyOutputGain (work, numSamples);
-
-    const auto& gains = panner.getGains();
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (gains.size()));
-
-    for (int c = 0; c < numChannels; ++c)
-        if (gains[(size_t) c] != 0.0f)
-            juce::FloatVectorOperations::addWithMultiply (buffer.getWritePointer (c),
-                                                          work,
-                                                          gains[(size_t) c],
-                                                          numSamples);
-
-    buffer.setNotClear();
+    applyOutputGain (workBuffer.getWritePointer (0), numSamples);
+    contributes = true;
 }
 
 void Tap::applyOutputGain (float* work, int numSamples) noexcept

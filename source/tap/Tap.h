@@ -51,9 +51,17 @@ public:
     void gather (int numSamples, int numInputChannels) noexcept;
 
     /** Records the gathered signal into the history, measures it, applies the output level
-        and pans it into buffer, adding to what is there.
+        and takes the panner's position. What it then adds to each output channel is
+        getOutputSignal() times getPanGains(); the processor adds every tap's share channel by
+        channel (see panTaps).
     */
-    void render (juce::AudioBuffer<float>& buffer) noexcept;
+    void render (int numSamples) noexcept;
+
+    /** This block's scaled signal, or null when the tap adds nothing to the output. */
+    const float* getOutputSignal() const noexcept { return contributes ? workBuffer.getReadPointer (0) : nullptr; }
+
+    /** One gain per output channel, from the panner. */
+    const std::vector<float>& getPanGains() const noexcept { return panner.getGains(); }
 
     bool isActive() const noexcept { return active != nullptr && active->get(); }
 
@@ -91,6 +99,7 @@ public:
 
 private:
     float lastOutputGain = 1.0f;
+    bool contributes = false;
 
     JUCE_DECLARE_NON_COPYABLE (Tap)
 };

@@ -6,6 +6,7 @@
 
 #include "vesk/config/ParameterRegistry.h"
 #include "vesk/dsp/SampleGuard.h"
+#include "vesk/dsp/WeightedSum.h"
 #include "vesk/presets/ParameterValues.h"
 
 #include <cmath>
@@ -152,7 +153,9 @@ void TapDelayProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
     buffer.clear();
 
     for (auto& t : taps)
-        t.render (buffer);
+        t.render (numSamples);
+
+    panTaps (buffer);
 
     // The output feeds back: no NaN or infinity may stay in the feedback ring.
     if (!buffer.hasBeenCleared())
@@ -161,6 +164,44 @@ void TapDelayProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
 
     raiseOutputLevels (buffer);
     pushPadded (feedbackHistory, buffer, numSamples);
+}
+
+// Each output channel gathers every tap's share in tap order, in one pass over tiles of the
+// channel: every sample sees the same additions in the same order as tap after tap adding
+// its whole signal, without reading and writing the channel once per tap.
+void TapDelayProcessor::panTaps (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    std::array<const float*, numTaps> sources{};
+    std::array<float, numTaps> gains{};
+    bool anyTap = false;
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        int count = 0;
+
+        for (auto& t : taps)
+        {
+            const auto* signal = t.getOutputSignal();
+            if (signal == nullptr)
+                continue;
+
+            anyTap = true;
+            const auto& panGains = t.getPanGains();
+            if (c < static_cast<int> (panGains.size()) && panGains[(size_t) c] != 0.0f)
+            {
+                sources[(size_t) count] = signal;
+                gains[(size_t) count++] = panGains[(size_t) c];
+            }
+        }
+
+        if (count > 0)
+            vesk::dsp::addWeightedSum (buffer.getWritePointer (c), sources.data(), gains.data(), count, numSamples);
+    }
+
+    // A tap that adds only zeros still counts, as it did when each tap added its own share.
+    if (anyTap)
+        buffer.setNotClear();
 }
 
 // A host may hand over fewer channels than the buses have (hosts should not, but some do):

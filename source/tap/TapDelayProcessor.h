@@ -71,6 +71,7 @@ private:
     static TapArray makeTaps (TapDelayProcessor& owner);
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void processChunk (juce::AudioBuffer<float>& buffer) noexcept;
+    void panTaps (juce::AudioBuffer<float>& buffer) noexcept;
     void pushPadded (vesk::dsp::CircularBuffer& ring,
                      const juce::AudioBuffer<float>& buffer,
                      int numSamples) const noexcept;

@@ -1,0 +1,44 @@
+#include "vesk/dsp/WeightedSum.h"
+
+namespace vesk::dsp
+{
+namespace
+{
+    constexpr int tile = 64;
+
+    // A fixed trip count the compiler turns into vector multiplies and adds, one product and
+    // one sum per element and source, as a separate multiply and add (never fused).
+    inline void addTile (float* sums, const float* source, float gain) noexcept
+    {
+        for (int i = 0; i < tile; ++i)
+            sums[i] = sums[i] + source[i] * gain;
+    }
+} // namespace
+
+void addWeightedSum (
+    float* destination, const float* const* sources, const float* gains, int numSources, int numSamples) noexcept
+{
+    int start = 0;
+
+    for (; start + tile <= numSamples; start += tile)
+    {
+        alignas (32) float sums[tile];
+        for (int i = 0; i < tile; ++i)
+            sums[i] = destination[start + i];
+
+        for (int j = 0; j < numSources; ++j)
+            addTile (sums, sources[j] + start, gains[j]);
+
+        for (int i = 0; i < tile; ++i)
+            destination[start + i] = sums[i];
+    }
+
+    for (int i = start; i < numSamples; ++i)
+    {
+        auto sum = destination[i];
+        for (int j = 0; j < numSources; ++j)
+            sum = sum + sources[j][i] * gains[j];
+        destination[i] = sum;
+    }
+}
+} // namespace vesk::dsp
