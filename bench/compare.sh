@@ -15,31 +15,28 @@ rev="${1:?usage: bench/compare.sh REV [ROUNDS] [SECONDS]}"
 rounds="${2:-5}"
 seconds="${3:-10}"
 
-base="$(mktemp -d)"
-cleanup() {
-    git -C "$ROOT" worktree remove --force "$base/tree" >/dev/null 2>&1 || true
-    rm -rf "$base"
-}
-trap cleanup EXIT
-
-git -C "$ROOT" worktree add --detach "$base/tree" "$rev" >/dev/null
-# Paths relative to each tree, so that the two builds share compiled objects through ccache.
-export CCACHE_BASEDIR="$base/tree"
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-cmake -S "$base/tree" -B "$base/build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DWENDREL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$base/build" -j "$JOBS" --target wendrel_bench >/dev/null
-export CCACHE_BASEDIR="$ROOT"
+# The revision's benchmark is built once in the build folder and kept for later runs.
+commit="$(git -C "$ROOT" rev-parse --short "$rev^{commit}")"
+base="$BUILD_DIR/compare-$commit"
+if [ ! -x "$base/build/bench/wendrel_bench" ]; then
+    tree="$(mktemp -d)"
+    trap 'git -C "$ROOT" worktree remove --force "$tree/src" >/dev/null 2>&1 || true; rm -rf "$tree"' EXIT
+    git -C "$ROOT" worktree add --detach "$tree/src" "$commit" >/dev/null 2>&1
+    generator=()
+    command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+    cmake -S "$tree/src" -B "$base/build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DWENDREL_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$base/build" -j "$JOBS" --target wendrel_bench >/dev/null
+fi
 configure
 cmake --build "$BUILD_DIR" -j "$JOBS" --target wendrel_bench >/dev/null
 
 old="$base/build/bench/wendrel_bench"
 new="$BUILD_DIR/bench/wendrel_bench"
 scenarios="$("$new" --list)"
-results="$base/results"
+results="$(mktemp)"
 
 factor() { # binary scenario -> real-time factor, or nothing when the binary lacks the scenario
-    "$1" --only "$2" --seconds "$seconds" | awk '/x real time/ { for (i = 1; i <= NF; ++i) if ($(i + 1) == "x") { print $i; exit } }'
+    "$1" --only "$2" --seconds "$seconds" | sed -n 's/.* \([0-9.]*\)x real time.*/\1/p'
 }
 
 for round in $(seq 1 "$rounds"); do
@@ -70,3 +67,4 @@ for number in sorted({int(r[1]) for r in rows}):
     print(f"{name:46} {statistics.median(a for a, _ in pairs):9.1f} {statistics.median(b for _, b in pairs):9.1f} "
           f"{statistics.median(ratios):6.2f}x  {ratios[0]:.2f}–{ratios[-1]:.2f}")
 PY
+rm -f "$results"

@@ -199,11 +199,30 @@ void Tap::gather (int numSamples, int numInputChannels) noexcept
     if (!isActive())
         return;
 
+    // Steady routes are summed in one pass over the work buffer (addRingSum); a ramping route
+    // ends the run, so every sample still sees the routes' additions in route order.
     float* destination = nullptr;
+    std::array<vesk::dsp::RingRead, numInputRoutes + numMatrixRoutes + numFeedbackRoutes> steady;
+    int numSteady = 0;
+    auto addSteadyRun = [&]
+    {
+        if (numSteady > 0)
+            vesk::dsp::addRingSum (destination, steady.data(), numSteady, numSamples);
+        numSteady = 0;
+    };
     auto addRoute = [&] (TapRoute& route, int channel)
     {
         if (destination == nullptr)
             destination = workBuffer.getWritePointer (0);
+
+        if (!route.reader->isRamping())
+        {
+            if (const auto read = route.reader->steadyRead (channel, numSamples); read.ring != nullptr)
+                steady[(size_t) numSteady++] = read;
+            return;
+        }
+
+        addSteadyRun();
         route.reader->process (channel, destination, numSamples);
     };
 
@@ -249,6 +268,7 @@ void Tap::gather (int numSamples, int numInputChannels) noexcept
         addOrAdvance (route, j);
     }
 
+    addSteadyRun();
     vesk::dsp::DelayReader::advanceWithoutReading (silentReaders.data(), numSilent, numSamples);
 }
 
@@ -268,7 +288,8 @@ void Tap::render (int numSamples) noexcept
         return;
     }
 
-    const auto peak = silent ? 0.0f : juce::jmin (1.0f, workBuffer.getMagnitude (0, 0, numSamples));
+    const auto peak =
+        silent ? 0.0f : juce::jmin (1.0f, vesk::dsp::peakMagnitude (workBuffer.getReadPointer (0), numSamples));
     const auto stored = level.load();
     level.exchange (stored < peak ? peak : 0.995f * stored);
 

@@ -228,7 +228,8 @@ void TapDelayProcessor::raiseOutputLevels (const juce::AudioBuffer<float>& buffe
     for (int c = 0; c < numChannels; ++c)
     {
         auto& cell = outputLevels[(size_t) c];
-        const auto peak = buffer.getMagnitude (c, 0, buffer.getNumSamples());
+        // Finite: the output was cleaned before it is measured.
+        const auto peak = vesk::dsp::peakMagnitude (buffer.getReadPointer (c), buffer.getNumSamples());
         cell.exchange (juce::jmax (std::abs (cell.load()), peak));
     }
 }

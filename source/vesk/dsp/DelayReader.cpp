@@ -67,7 +67,10 @@ void DelayReader::process (int channel, float* destination, int numSamples) noex
     if (isRamping())
         processRamping (ring, length, writePosition, destination, numSamples);
     else
-        processSteady (ring, length, writePosition, destination, numSamples);
+    {
+        const auto read = steadyRead (channel, numSamples);
+        addRingSum (destination, &read, 1, numSamples);
+    }
 }
 
 void DelayReader::advanceWithoutReading (DelayReader* const* readers, int count, int numSamples) noexcept
@@ -92,15 +95,19 @@ void DelayReader::advanceWithoutReading (DelayReader* const* readers, int count,
     }
 }
 
-void DelayReader::processSteady (
-    const float* ring, int length, int writePosition, float* destination, int numSamples) noexcept
+RingRead DelayReader::steadyRead (int channel, int numSamples) noexcept
 {
+    const auto length = source->getLength();
+
+    if (numSamples <= 0 || length <= 0)
+        return {};
+
     const auto gain = gainSmoother.getTargetValue();
     const auto delay = delaySmoother.getNextValue();
 
     // Ties to even under the default rounding mode.
     auto start = static_cast<int> (
-        std::nearbyint (static_cast<float> (writePosition) - (static_cast<float> (numSamples) + delay)));
+        std::nearbyint (static_cast<float> (source->getWritePosition()) - (static_cast<float> (numSamples) + delay)));
 
     if (start < 0)
         start += length;
@@ -109,15 +116,7 @@ void DelayReader::processSteady (
     if (start < 0 || start >= length)
         start = ((start % length) + length) % length;
 
-    if (start + numSamples < length)
-    {
-        juce::FloatVectorOperations::addWithMultiply (destination, ring + start, gain, numSamples);
-        return;
-    }
-
-    const auto first = length - start;
-    juce::FloatVectorOperations::addWithMultiply (destination, ring + start, gain, first);
-    juce::FloatVectorOperations::addWithMultiply (destination + first, ring, gain, numSamples - first);
+    return { source->getReadPointer (channel), length, start, gain };
 }
 
 void DelayReader::processRamping (

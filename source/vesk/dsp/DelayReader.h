@@ -2,6 +2,7 @@
 
 #include "vesk/dsp/CircularBuffer.h"
 #include "vesk/dsp/LinearSmoother.h"
+#include "vesk/dsp/WeightedSum.h"
 
 namespace vesk::dsp
 {
@@ -38,6 +39,11 @@ public:
     */
     bool addsNothing() const noexcept { return gainSmoother.getTargetValue() == 0.0f && !gainSmoother.isSmoothing(); }
 
+    /** While not ramping: what process() would add, as a term for addRingSum, taking the same
+        step process() takes. A read with no ring when process() would add nothing.
+    */
+    RingRead steadyRead (int channel, int numSamples) noexcept;
+
     /** Moves the delays of several readers on by numSamples steps, exactly as process() would,
         without reading: the readers' ramps run side by side.
     */
@@ -54,7 +60,6 @@ public:
     float getGainTarget() const noexcept { return gainSmoother.getTargetValue(); }
 
 private:
-    void processSteady (const float* ring, int length, int writePosition, float* destination, int numSamples) noexcept;
     void processRamping (const float* ring, int length, int writePosition, float* destination, int numSamples) noexcept;
 
     const CircularBuffer* source;

@@ -23,4 +23,25 @@ inline void zeroNonFinite (float* data, int numSamples) noexcept
         std::memcpy (data + i, &bits, sizeof (bits));
     }
 }
+
+/** The largest magnitude among finite samples (what the framework's getMagnitude gives for
+    them), as the largest of their bit patterns without the sign: for finite floats that
+    order is the order of their magnitudes. Integer operations the compiler vectorises, with
+    no chain of dependent comparisons. Real-time safe; for samples known to be finite.
+*/
+inline float peakMagnitude (const float* data, int numSamples) noexcept
+{
+    std::uint32_t peak = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, data + i, sizeof (bits));
+        bits &= 0x7fffffffu;
+        peak = bits > peak ? bits : peak;
+    }
+
+    float result;
+    std::memcpy (&result, &peak, sizeof (result));
+    return result;
+}
 } // namespace vesk::dsp

@@ -41,4 +41,40 @@ void addWeightedSum (
         destination[i] = sum;
     }
 }
+
+void addRingSum (float* destination, const RingRead* reads, int numReads, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += tile)
+    {
+        const auto n = numSamples - start < tile ? numSamples - start : tile;
+        alignas (32) float sums[tile];
+        for (int i = 0; i < n; ++i)
+            sums[i] = destination[start + i];
+
+        for (int j = 0; j < numReads; ++j)
+        {
+            const auto& read = reads[j];
+            auto from = read.start + start;
+            if (from >= read.length)
+                from -= read.length;
+
+            if (n == tile && from + tile <= read.length)
+            {
+                addTile (sums, read.ring + from, read.gain);
+                continue;
+            }
+
+            // The tile that crosses the ring's end, or a short last tile.
+            for (int i = 0; i < n; ++i, ++from)
+            {
+                if (from == read.length)
+                    from = 0;
+                sums[i] = sums[i] + read.ring[from] * read.gain;
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+            destination[start + i] = sums[i];
+    }
+}
 } // namespace vesk::dsp

@@ -9,4 +9,21 @@ namespace vesk::dsp
 */
 void addWeightedSum (
     float* destination, const float* const* sources, const float* gains, int numSources, int numSamples) noexcept;
+
+/** One term of addRingSum: numSamples samples of a ring channel from `start` on, wrapping at
+    the ring's end, times a gain.
+*/
+struct RingRead
+{
+    const float* ring = nullptr;
+    int length = 0;
+    int start = 0;
+    float gain = 0.0f;
+};
+
+/** destination[i] += ring sample × gain for each read in turn, with the same roundings and
+    order as one vector multiply-add per read, in one pass over the destination. Real-time
+    safe.
+*/
+void addRingSum (float* destination, const RingRead* reads, int numReads, int numSamples) noexcept;
 } // namespace vesk::dsp
