@@ -53,6 +53,9 @@ endfunction()
 # JUCE's recommended warnings, as errors, on the project's own code only.
 function(wendrel_own_code target)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
+    # The engine's output is the same bit for bit on every build: a multiply and an add are
+    # never fused into one rounding, whatever instructions a compiler or a target clone has.
+    target_compile_options(${target} PRIVATE -ffp-contract=off)
     set_target_properties(${target} PROPERTIES
         COMPILE_WARNING_AS_ERROR ON
         POSITION_INDEPENDENT_CODE TRUE

@@ -1,5 +1,15 @@
 #include "vesk/dsp/WeightedSum.h"
 
+// The kernels are built twice, for plain SSE2 and for AVX2, and the processor's own kind is
+// chosen when the library loads. Eight lanes do the same multiplies and adds as four, each
+// rounded alone, so both give the same bits.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) \
+    && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define WENDREL_KERNEL_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+#define WENDREL_KERNEL_CLONES
+#endif
+
 namespace vesk::dsp
 {
 namespace
@@ -42,7 +52,7 @@ void addWeightedSum (
     }
 }
 
-void addRingSum (float* destination, const RingRead* reads, int numReads, int numSamples) noexcept
+WENDREL_KERNEL_CLONES void addRingSum (float* destination, const RingRead* reads, int numReads, int numSamples) noexcept
 {
     for (int start = 0; start < numSamples; start += tile)
     {
