@@ -202,4 +202,42 @@ juce::String findProblemInAudioFile (juce::InputStream& input, int maxChannels)
 
     return {};
 }
+CheckedInput openCheckedInput (std::unique_ptr<juce::InputStream> input, int maxChannels)
+{
+    CheckedInput result;
+
+    if (input == nullptr)
+    {
+        result.error = "the file cannot be read";
+        return result;
+    }
+
+    const auto fileSize = input->getTotalLength();
+    result.error = findProblemInAudioFile (*input, maxChannels);
+
+    if (result.error.isNotEmpty() || !input->setPosition (0))
+        return result;
+
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    Byte head[4] = {};
+    input->read (head, sizeof (head));
+    input->setPosition (0);
+    juce::AudioFormat& reading = is (head, "FORM") ? static_cast<juce::AudioFormat&> (aiff) : wav;
+
+    result.reader.reset (reading.createReaderFor (input.release(), true));
+
+    if (result.reader == nullptr)
+    {
+        result.error = "not a readable WAV or AIFF file";
+        return result;
+    }
+
+    // A header may claim more audio than its file holds (a recording cut short, or a damaged
+    // file): only what is there is read.
+    const auto bitsPerFrame = static_cast<juce::int64> (result.reader->numChannels) * result.reader->bitsPerSample;
+    result.claimedLength = result.reader->lengthInSamples;
+    result.length = juce::jmin (result.claimedLength, fileSize / juce::jmax<juce::int64> (1, bitsPerFrame / 8));
+    return result;
+}
 } // namespace tap::render

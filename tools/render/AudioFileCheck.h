@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
 
 namespace tap::render
 {
@@ -19,4 +21,18 @@ namespace tap::render
     bytes but the file has 812".
 */
 juce::String findProblemInAudioFile (juce::InputStream& input, int maxChannels);
+
+/** An input as the renderer reads it, or why it cannot be read. */
+struct CheckedInput
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    /** The frames the header claims, and those that the file's size can hold, at most that. */
+    juce::int64 claimedLength = 0, length = 0;
+    juce::String error;
+};
+
+/** Checks the stream's structure (see findProblemInAudioFile) and only then opens the
+    framework's WAV or AIFF reader on it.
+*/
+CheckedInput openCheckedInput (std::unique_ptr<juce::InputStream> input, int maxChannels);
 } // namespace tap::render

@@ -19,7 +19,7 @@ namespace
 
     static_assert (std::atomic<int>::is_always_lock_free, "the handler reads the slot without a lock");
 
-    extern "C" void removeAndEnd (int signalNumber)
+    void removeAndEnd (int signalNumber)
     {
         if (const auto slot = armedSlot.load(); slot >= 0)
             unlink (paths[slot]);

@@ -85,7 +85,6 @@ namespace
             : options (o)
             , callbacks (c)
         {
-            formats.registerBasicFormats();
         }
 
         RenderResult run()
@@ -140,13 +139,13 @@ namespace
             if (!S_ISREG (info.st_mode))
                 return fail ("cannot read input " + quoted (options.input) + ": it is not a regular file");
 
-            if (const auto problem = checkInputStructure(); problem.isNotEmpty())
-                return fail ("cannot read input " + quoted (options.input) + ": " + problem);
+            auto input =
+                openCheckedInput (std::make_unique<juce::FileInputStream> (options.input), maximumInputChannels());
+            if (input.reader == nullptr)
+                return fail ("cannot read input " + quoted (options.input) + ": " + input.error);
 
-            reader.reset (formats.createReaderFor (options.input));
-
-            if (reader == nullptr)
-                return fail ("cannot read input " + quoted (options.input) + ": not a readable WAV or AIFF file");
+            reader = std::move (input.reader);
+            inputLength = input.length;
 
             sampleRate = reader->sampleRate;
             if (!(sampleRate >= minimumSampleRate && sampleRate <= maximumSampleRate))
@@ -154,33 +153,11 @@ namespace
                              + " Hz: the renderer takes " + juce::String (minimumSampleRate) + " to "
                              + juce::String (maximumSampleRate) + " Hz");
 
-            // A header may claim more audio than its file holds (a recording cut short, or a
-            // damaged file): only what is there is rendered.
-            inputLength = juce::jmin (reader->lengthInSamples, framesTheInputCanHold());
-            if (inputLength < reader->lengthInSamples)
-                warn ("input " + quoted (options.input) + " claims " + juce::String (reader->lengthInSamples)
+            if (inputLength < input.claimedLength)
+                warn ("input " + quoted (options.input) + " claims " + juce::String (input.claimedLength)
                       + " samples but holds at most " + juce::String (inputLength) + ": rendering those");
 
             return true;
-        }
-
-        juce::String checkInputStructure() const
-        {
-            juce::FileInputStream stream (options.input);
-            if (!stream.openedOk())
-                return stream.getStatus().getErrorMessage();
-
-            int maxChannels = 1;
-            for (const auto& name : OutputLayouts::getNames())
-                maxChannels = juce::jmax (maxChannels, OutputLayouts::fromName (name).size());
-
-            return findProblemInAudioFile (stream, maxChannels);
-        }
-
-        juce::int64 framesTheInputCanHold() const
-        {
-            const auto bitsPerFrame = static_cast<juce::int64> (reader->numChannels) * reader->bitsPerSample;
-            return options.input.getSize() / juce::jmax<juce::int64> (1, bitsPerFrame / 8);
         }
 
         bool chooseLayouts()
@@ -436,7 +413,6 @@ namespace
         const RenderCallbacks& callbacks;
         RenderResult result;
 
-        juce::AudioFormatManager formats;
         std::unique_ptr<juce::AudioFormatReader> reader;
         double sampleRate = 0.0;
         juce::int64 inputLength = 0;
@@ -463,6 +439,14 @@ namespace
         int lastPercent = -1;
     };
 } // namespace
+
+int maximumInputChannels()
+{
+    int most = 1;
+    for (const auto& name : OutputLayouts::getNames())
+        most = juce::jmax (most, OutputLayouts::fromName (name).size());
+    return most;
+}
 
 RenderResult render (const RenderOptions& options, const RenderCallbacks& callbacks)
 {

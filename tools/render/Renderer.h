@@ -52,6 +52,9 @@ struct RenderCallbacks
 */
 RenderResult render (const RenderOptions& options, const RenderCallbacks& callbacks = {});
 
+/** The most channels an input may have: those of the largest output layout. */
+int maximumInputChannels();
+
 /** Renders longer than this (input and tail) report their progress. */
 constexpr double progressThresholdSeconds = 10.0;
 
