@@ -375,6 +375,15 @@ juce::File AtomicFileWriter::getTemporaryFile() const
     return stream != nullptr && !committed ? stream->getFile() : juce::File();
 }
 
+FileWriteResult AtomicFileWriter::checkStream()
+{
+    if (stream == nullptr || committed)
+        return openResult;
+
+    const auto error = stream->flushAndGetError();
+    return error == 0 ? success() : failure (describeError (error));
+}
+
 FileWriteResult AtomicFileWriter::fail (const juce::String& reason)
 {
     if (stream != nullptr)

@@ -63,6 +63,11 @@ public:
     */
     FileWriteResult commit();
 
+    /** The first error the stream met so far, its pending bytes written first; ok when there
+        was none. Tells why a write into getStream() returned false.
+    */
+    FileWriteResult checkStream();
+
     /** The file that is actually replaced: the target, or the file its links lead to. */
     const juce::File& getFinalFile() const noexcept { return finalFile; }
 

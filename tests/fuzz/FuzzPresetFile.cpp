@@ -6,33 +6,66 @@
 
 #include "vesk/presets/PresetXml.h"
 
+#include <algorithm>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
 namespace
 {
-// Nesting that once overflowed the stack of the framework's recursive XML reader.
+// Nesting that once overflowed the stack of the framework's recursive XML reader. Larger than
+// the inputs the fuzzer makes, so it is checked once. The text is built in one piece: grown
+// three bytes at a time, it took 23 s and 2 GB under AddressSanitizer.
 void requireDeepNestingIsRefused (tap::TapDelayProcessor& processor)
 {
-    juce::String text ("<Wendrel preset_name=\"Deep\">");
+    std::string text ("<Wendrel preset_name=\"Deep\">");
+    text.reserve (text.size() + 50000 * 7 + 10);
     for (int i = 0; i < 50000; ++i)
-        text << "<a>";
+        text += "<a>";
     for (int i = 0; i < 50000; ++i)
-        text << "</a>";
-    text << "</Wendrel>";
+        text += "</a>";
+    text += "</Wendrel>";
 
     const auto file = fuzz::scratchFolder().getChildFile ("Deep.tappreset");
-    fuzz::require (file.replaceWithText (text), "the scratch file can be written");
+    fuzz::require (file.replaceWithData (text.data(), text.size()), "the scratch file can be written");
     fuzz::require (!processor.getPresetManager().loadPresetFile (file), "a preset nested 50,000 deep is refused");
+}
+
+// Sorted identifiers on both sides: n log n, where a search per parameter would be n squared.
+std::vector<juce::String> sorted (std::vector<juce::String> ids)
+{
+    std::sort (ids.begin(), ids.end());
+    return ids;
+}
+
+// Rewritten in place: the framework's replaceWithData makes, writes and renames a temporary
+// file each time.
+bool writeScratchFile (const juce::File& file, const std::uint8_t* data, std::size_t size)
+{
+    const auto fd = open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+
+    const auto written = size == 0 || write (fd, data, size) == static_cast<ssize_t> (size);
+    return close (fd) == 0 && written;
 }
 
 void requireOneEntryPerParameter (tap::TapDelayProcessor& processor)
 {
-    const auto state = processor.getTreeState().state;
-    fuzz::require (state.getNumChildren() == processor.getParameters().size(), "one state entry per parameter");
-
-    for (auto* parameter : processor.getParameters())
+    static const auto parameterIds = [&processor]
     {
-        const auto& id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
-        fuzz::require (state.getChildWithProperty ("id", id).isValid(), "every parameter has its state entry");
-    }
+        std::vector<juce::String> ids;
+        for (auto* parameter : processor.getParameters())
+            ids.push_back (dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID());
+        return sorted (ids);
+    }();
+
+    std::vector<juce::String> entryIds;
+    for (const auto& entry : processor.getTreeState().state)
+        entryIds.push_back (entry.getProperty ("id").toString());
+
+    fuzz::require (sorted (entryIds) == parameterIds, "exactly one state entry per parameter");
 }
 } // namespace
 
@@ -43,11 +76,23 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::ignoreUnused (checkedOnce);
 
     static const auto file = fuzz::scratchFolder().getChildFile ("Fuzzed.tappreset");
-    fuzz::require (file.replaceWithData (data, size), "the scratch file can be written");
+    fuzz::require (writeScratchFile (file, data, size), "the scratch file can be written");
 
-    processor.getPresetManager().loadPresetFile (file);
+    const auto before = processor.getTreeState().state;
+    const auto entries = before.getNumChildren();
+
+    if (!processor.getPresetManager().loadPresetFile (file))
+    {
+        const auto after = processor.getTreeState().state;
+        fuzz::require (after == before && after.getNumChildren() == entries, "a refused preset changes no entry");
+        return 0;
+    }
+
     fuzz::requireParametersInRange (processor);
     requireOneEntryPerParameter (processor);
     fuzz::requireFiniteProcessing (processor);
+
+    // The next input starts from the known values: a preset leaves those it does not name.
+    fuzz::restoreKnownValues();
     return 0;
 }

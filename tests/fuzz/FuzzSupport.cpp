@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fuzz
 {
@@ -18,19 +19,48 @@ void initialiseFramework()
     [[maybe_unused]] static const bool started = (juce::initialiseJuce_GUI(), true);
 }
 
+namespace
+{
+    struct Shared
+    {
+        std::unique_ptr<tap::TapDelayProcessor> processor;
+        std::vector<float> knownValues; ///< every parameter's value once it was prepared
+    };
+
+    Shared& shared()
+    {
+        static Shared instance = []
+        {
+            initialiseFramework();
+            Shared s;
+            s.processor = std::make_unique<tap::TapDelayProcessor>();
+            auto layout = s.processor->getBusesLayout();
+            layout.outputBuses.getReference (0) = juce::AudioChannelSet::create7point1point4();
+            s.processor->setBusesLayout (layout);
+            s.processor->prepareToPlay (48000.0, 64);
+
+            for (auto* parameter : s.processor->getParameters())
+                s.knownValues.push_back (parameter->getValue());
+
+            return s;
+        }();
+        return instance;
+    }
+} // namespace
+
 tap::TapDelayProcessor& sharedProcessor()
 {
-    static auto processor = []
-    {
-        initialiseFramework();
-        auto p = std::make_unique<tap::TapDelayProcessor>();
-        auto layout = p->getBusesLayout();
-        layout.outputBuses.getReference (0) = juce::AudioChannelSet::create7point1point4();
-        p->setBusesLayout (layout);
-        p->prepareToPlay (48000.0, 64);
-        return p;
-    }();
-    return *processor;
+    return *shared().processor;
+}
+
+void restoreKnownValues()
+{
+    const auto& known = shared().knownValues;
+    const auto& parameters = sharedProcessor().getParameters();
+
+    for (size_t i = 0; i < known.size(); ++i)
+        if (auto* parameter = parameters[static_cast<int> (i)]; parameter->getValue() != known[i])
+            parameter->setValueNotifyingHost (known[i]);
 }
 
 void require (bool condition, const char* promise)
@@ -52,15 +82,26 @@ void requireParametersInRange (juce::AudioProcessor& processor)
 
 void requireFiniteProcessing (juce::AudioProcessor& processor)
 {
-    static juce::Random random (1);
-    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 64);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 4; ++block)
+    constexpr int maxChannels = 16;
+
+    // Made once: the same noise every time, so that a finding reproduces from its input.
+    static const auto noise = []
     {
-        test::fillNoise (buffer, random);
-        processor.processBlock (buffer, midi);
-        require (test::allFinite (buffer), "output stays finite");
-    }
+        juce::Random random (1);
+        juce::AudioBuffer<float> block (maxChannels, 64);
+        test::fillNoise (block, random);
+        return block;
+    }();
+    static juce::AudioBuffer<float> buffer (maxChannels, 64);
+    static juce::MidiBuffer midi;
+
+    const auto numChannels = juce::jmin (maxChannels, processor.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, 64);
+    for (int c = 0; c < numChannels; ++c)
+        block.copyFrom (c, 0, noise, c, 0, 64);
+
+    processor.processBlock (block, midi);
+    require (test::allFinite (block), "output stays finite");
 }
 
 std::optional<juce::String> toString (const std::uint8_t* data, std::size_t size)

@@ -24,13 +24,23 @@ void initialiseFramework();
 */
 tap::TapDelayProcessor& sharedProcessor();
 
+/** Sets every parameter of the shared processor that an input changed back to the value it
+    had when the processor was made. Each input then starts alike, and a finding reproduces from
+    its input alone: a restored state or a preset leaves the parameters it does not name as they
+    were. Cheap: only the values that differ are set, where restoring a whole saved state reads
+    and connects 1616 entries.
+*/
+void restoreKnownValues();
+
 /** Aborts, naming the broken promise, when the condition is false. */
 void require (bool condition, const char* promise);
 
 /** Every parameter's normalised value is finite and within 0 to 1. */
 void requireParametersInRange (juce::AudioProcessor& processor);
 
-/** Processes a few blocks of noise and requires finite output. */
+/** Processes a short block of noise and requires finite output: what a restored state does to
+    the sound shows in its first samples, as every route glides from there.
+*/
 void requireFiniteProcessing (juce::AudioProcessor& processor);
 
 /** The bytes as text, as a host's text field hands it over: nothing when they are not valid

@@ -143,6 +143,11 @@ std::optional<int> ChildProcess::waitForExit (int timeoutMs)
     }
 }
 
+bool ChildProcess::sendSignal (int signalNumber)
+{
+    return pid > 0 && !exitCode && kill (pid, signalNumber) == 0;
+}
+
 std::optional<int> ChildProcess::stop (int graceMs)
 {
     if (pid <= 0 || exitCode)

@@ -33,6 +33,9 @@ public:
     */
     std::optional<int> waitForExit (int timeoutMs);
 
+    /** Sends the signal to the program alone (not its group); false once it has ended. */
+    bool sendSignal (int signalNumber);
+
     /** Ends the process group: SIGTERM, then SIGKILL if it outlives graceMs. */
     std::optional<int> stop (int graceMs = 3000);
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -131,6 +133,18 @@ TEST (RenderOptions, NumbersAreWholeFiniteDecimals)
         double value = 42.0;
         EXPECT_FALSE (parseNumber (text, value)) << text;
         EXPECT_EQ (value, 42.0) << text;
+    }
+}
+
+TEST (RenderOptions, AValueBeyondAFloatsRangeStaysFinite)
+{
+    for (const auto* text : { "--set=Tap-A-X=5e152", "--set=Tap-A-X=-1e300" })
+    {
+        const auto parsed = parseArguments (juce::StringArray (text, "in.wav", "out.wav"));
+        ASSERT_FALSE (parsed.failed()) << text << ": " << parsed.error;
+        ASSERT_EQ (parsed.options.settings.size(), 1u);
+        EXPECT_TRUE (std::isfinite (parsed.options.settings[0].value)) << text;
+        EXPECT_EQ (std::abs (parsed.options.settings[0].value), std::numeric_limits<float>::max()) << text;
     }
 }
 

@@ -1,16 +1,25 @@
 #include "render/Renderer.h"
+#include "helpers/ChildProcess.h"
 #include "helpers/TemporaryFolder.h"
 #include "render/CommandLine.h"
 #include "tap/TapDelayProcessor.h"
+#include "vesk/AtomicFileWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -20,6 +29,57 @@ using CS = juce::AudioChannelSet;
 using namespace tap::render;
 
 constexpr float halfPower = 0.70710677f;
+
+//==============================================================================================
+// Hand-made WAV files, for headers that no writer produces.
+std::string littleEndian (std::uint32_t value, int numBytes)
+{
+    std::string bytes;
+    for (int i = 0; i < numBytes; ++i)
+        bytes += static_cast<char> ((value >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+/** A chunk holding `body`, whose size field says `claimed` bytes when given. */
+std::string chunk (const char* id, const std::string& body, std::int64_t claimed = -1)
+{
+    const auto size = static_cast<std::uint32_t> (claimed >= 0 ? claimed : static_cast<std::int64_t> (body.size()));
+    return std::string (id, 4) + littleEndian (size, 4) + body + (body.size() % 2 != 0 ? std::string (1, '\0') : "");
+}
+
+std::string formatChunk (std::uint32_t format, std::uint32_t channels, std::uint32_t bits = 16)
+{
+    const auto frameBytes = channels * bits / 8;
+    auto body = littleEndian (format, 2) + littleEndian (channels, 2) + littleEndian (48000, 4)
+        + littleEndian (48000 * frameBytes, 4) + littleEndian (frameBytes, 2) + littleEndian (bits, 2);
+
+    // The extensible form: valid bits, no speaker mask, and the PCM sub-format's identifier.
+    if (format == 0xfffe)
+        body += littleEndian (22, 2) + littleEndian (bits, 2) + littleEndian (0, 4) + littleEndian (1, 4)
+            + littleEndian (0, 2) + littleEndian (0x10, 2) + std::string ("\x80\x00\x00\xaa\x00\x38\x9b\x71", 8);
+
+    return chunk ("fmt ", body);
+}
+
+std::string waveFile (const std::string& chunks)
+{
+    return "RIFF" + littleEndian (static_cast<std::uint32_t> (4 + chunks.size()), 4) + "WAVE" + chunks;
+}
+
+bool writeBytes (const juce::File& file, const std::string& bytes)
+{
+    return file.replaceWithData (bytes.data(), bytes.size());
+}
+
+/** The names in a folder, hidden ones and links included. */
+std::vector<juce::String> listing (const juce::File& folder)
+{
+    std::vector<juce::String> names;
+    for (const auto& entry : std::filesystem::directory_iterator (folder.getFullPathName().toStdString()))
+        names.push_back (juce::String (entry.path().filename().string()));
+    std::sort (names.begin(), names.end());
+    return names;
+}
 
 /** A folder of its own for each test, with helpers to write inputs and read outputs. */
 class RendererTest : public ::testing::Test
@@ -324,7 +384,8 @@ TEST_F (RendererTest, OnlyLongRendersReportProgressUpToTheEnd)
 
 //==============================================================================================
 /** One refused command line: the arguments (with the placeholders below), the exit code and a
-    part of the error line. IN is a good mono input, OUT the target, which holds old bytes.
+    part of the error line. IN is a good mono input, OUT the target, which holds old bytes; DIR
+    holds the files the fixture makes. Nothing in DIR changes, and nothing is added to it.
 */
 struct BadRun
 {
@@ -361,6 +422,23 @@ TEST_P (RendererRefuses, WithOneErrorLineAndTheTargetUntouched)
     const auto target = folder.getChildFile ("out.wav");
     ASSERT_TRUE (target.replaceWithText ("old"));
 
+    // Headers that once took the framework's reader into undefined behaviour or a 4 GB
+    // allocation, and others whose fault the error names.
+    const auto sound = chunk ("data", std::string (64, '\0'));
+    ASSERT_TRUE (writeBytes (folder.getChildFile ("many.wav"), waveFile (formatChunk (0xfffe, 159) + sound)));
+    ASSERT_TRUE (writeBytes (folder.getChildFile ("wide.wav"), waveFile (formatChunk (1, 65535) + sound)));
+    ASSERT_TRUE (
+        writeBytes (folder.getChildFile ("meta.wav"),
+                    waveFile (formatChunk (1, 1) + chunk ("bext", std::string (16, 'x'), 0xffffffff) + sound)));
+    ASSERT_TRUE (writeBytes (folder.getChildFile ("nofmt.wav"), waveFile (chunk ("LIST", "INFO"))));
+    ASSERT_TRUE (writeBytes (folder.getChildFile ("datafirst.wav"), waveFile (sound + formatChunk (1, 1))));
+    ASSERT_TRUE (writeBytes (folder.getChildFile ("adpcm.wav"), waveFile (formatChunk (2, 1, 4) + sound)));
+    ASSERT_TRUE (writeBytes (folder.getChildFile ("double.wav"), waveFile (formatChunk (3, 1, 64) + sound)));
+    ASSERT_TRUE (writeBytes (folder.getChildFile ("short.wav"), "RIFF"));
+    ASSERT_EQ (mkfifo (folder.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (symlink ("in.wav", folder.getChildFile ("link.wav").getFullPathName().toRawUTF8()), 0);
+    const auto before = listing (folder);
+
     auto line = juce::String (GetParam().arguments)
                     .replace ("IN", folder.getChildFile ("in.wav").getFullPathName())
                     .replace ("OUT", target.getFullPathName())
@@ -372,13 +450,19 @@ TEST_P (RendererRefuses, WithOneErrorLineAndTheTargetUntouched)
     EXPECT_EQ (code, GetParam().exitCode);
     const auto errText = juce::String (err.str());
     EXPECT_TRUE (errText.startsWith ("wendrel-render: error: ")) << errText;
-    EXPECT_TRUE (errText.contains (GetParam().errorPart)) << errText;
+    const auto expected = juce::String (GetParam().errorPart).replace ("DIR", folder.getFullPathName());
+    EXPECT_TRUE (errText.contains (expected)) << errText;
     EXPECT_EQ (errText.indexOfChar ('\n'), errText.length() - 1) << "one line: " << errText;
     EXPECT_TRUE (out.str().empty());
 
     EXPECT_EQ (target.loadFileAsString(), "old");
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 7)
-        << "no temporary file is left behind";
+    EXPECT_EQ (listing (folder), before) << "no temporary file is left behind";
+
+    struct stat info = {};
+    EXPECT_EQ (lstat (folder.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+    EXPECT_EQ (lstat (folder.getChildFile ("link.wav").getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISLNK (info.st_mode));
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -386,7 +470,21 @@ INSTANTIATE_TEST_SUITE_P (
     RendererRefuses,
     ::testing::Values (
         BadRun{ "MissingInput", "DIR/none.wav OUT", 1, "no such file" },
-        BadRun{ "InputNotAudio", "DIR/text.wav OUT", 1, "not a readable WAV" },
+        BadRun{ "InputNotAudio", "DIR/text.wav OUT", 1, "not a WAV or AIFF file (no RIFF or FORM header)" },
+        BadRun{ "InputOfFourBytes", "DIR/short.wav OUT", 1, "not a WAV or AIFF file (it has only 4 bytes)" },
+        BadRun{ "InputFromAPipe", "DIR/pipe.wav OUT", 1, "pipe.wav': it is not a regular file" },
+        BadRun{ "InputFromADevice", "/dev/zero OUT", 1, "'/dev/zero': it is not a regular file" },
+        BadRun{
+            "ExtensibleHeaderWith159Channels", "DIR/many.wav OUT", 1, "the fmt chunk claims 159 channels; at most" },
+        BadRun{ "HeaderWith65535Channels", "DIR/wide.wav OUT", 1, "the fmt chunk claims 65535 channels; at most" },
+        BadRun{ "MetadataChunkClaiming4GB",
+                "DIR/meta.wav OUT",
+                1,
+                "the 'bext' chunk claims 4294967295 bytes but the file has 132" },
+        BadRun{ "NoFormatChunk", "DIR/nofmt.wav OUT", 1, "the file has no fmt chunk" },
+        BadRun{ "DataBeforeFormat", "DIR/datafirst.wav OUT", 1, "the data chunk comes before the fmt chunk" },
+        BadRun{ "CompressedSamples", "DIR/adpcm.wav OUT", 1, "the samples are in format 0x0002" },
+        BadRun{ "DoublePrecisionSamples", "DIR/double.wav OUT", 1, "claims 64-bit floating point samples" },
         BadRun{ "UnknownParameter", "--set Tap-Q-X=0 IN OUT", 1, "unknown parameter 'Tap-Q-X'" },
         BadRun{ "UnknownLayout", "--layout 7.1.5 IN OUT", 1, "unknown layout '7.1.5'" },
         BadRun{ "MonoOutput", "--layout mono IN OUT", 1, "unknown layout 'mono'" },
@@ -403,6 +501,10 @@ INSTANTIATE_TEST_SUITE_P (
         BadRun{ "PresetThatIsAFolder", "--preset DIR IN OUT", 1, "is not a regular file" },
         BadRun{ "MissingOutputFolder", "IN DIR/none/out.wav", 1, "no folder" },
         BadRun{ "OutputIsAFolder", "IN DIR", 1, "it is a folder" },
+        BadRun{ "OutputIsAPipe", "IN DIR/pipe.wav", 1, "it is not a regular file but a device, pipe or socket" },
+        BadRun{ "OutputIsTheInput", "IN IN", 1, "it is the input 'DIR/in.wav'" },
+        BadRun{ "OutputLinksToTheInput", "IN DIR/link.wav", 1, "it is the input 'DIR/in.wav'" },
+        BadRun{ "OutputIsTheState", "--state DIR/zeros.state IN DIR/zeros.state", 1, "it is the state file" },
         BadRun{ "ValueNotANumber", "--set Tap-A-Output=loud IN OUT", 2, "is not a number" },
         BadRun{ "BitDepth", "--bits 16 IN OUT", 2, "--bits must be 24 or 32" }),
     caseName);
@@ -432,6 +534,148 @@ TEST_F (RendererTest, AHeaderClaimingMoreThanTheFileHoldsRendersWhatIsThere)
     ASSERT_EQ (warnings.size(), 1);
     EXPECT_TRUE (warnings[0].contains ("claims 536854528 samples")) << warnings[0];
 }
+
+TEST_F (RendererTest, AiffAndWavWithMetadataChunksAreRead)
+{
+    const auto audio = noise (2, 4800);
+    juce::StringPairArray metadata = juce::WavAudioFormat::createBWAVMetadata ("a take", "wendrel", "ref", {}, 0, {});
+    metadata.set (juce::WavAudioFormat::riffInfoArtist, "someone");
+
+    for (const auto* name : { "in.aiff", "in.wav" })
+    {
+        const auto file = folder.getChildFile (name);
+        std::unique_ptr<juce::AudioFormat> format;
+        if (file.hasFileExtension ("aiff"))
+            format = std::make_unique<juce::AiffAudioFormat>();
+        else
+            format = std::make_unique<juce::WavAudioFormat>();
+
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format->createWriterFor (stream.get(),
+                                     48000.0,
+                                     CS::stereo(),
+                                     24,
+                                     file.hasFileExtension ("wav") ? metadata : juce::StringPairArray(),
+                                     0));
+        ASSERT_NE (writer, nullptr) << name;
+        stream.release();
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        writer.reset();
+
+        auto options = optionsFor (file, "stereo");
+        options.settings = { { "Tap-A-Input-1", 0.0f }, { "Tap-A-X", 1.0f } };
+        const auto result = render (options);
+        ASSERT_FALSE (result.failed()) << name << ": " << result.error;
+        EXPECT_LT (deviation (readWav (options.output).audio, 1, audio, 1, 0, 1.0f), 1.0e-6f) << name;
+    }
+}
+
+TEST_F (RendererTest, AnOutputLinkStaysALinkAndTheFileItLeadsToIsReplaced)
+{
+    const auto elsewhere = folder.getChildFile ("takes");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto real = elsewhere.getChildFile ("take.wav");
+    ASSERT_TRUE (real.replaceWithText ("old"));
+    const auto link = folder.getChildFile ("out.wav");
+    ASSERT_EQ (symlink ("takes/take.wav", link.getFullPathName().toRawUTF8()), 0);
+
+    auto options = optionsFor (writeInput (noise (1, 4800), 48000.0), "stereo");
+    ASSERT_FALSE (render (options).failed());
+
+    struct stat info = {};
+    ASSERT_EQ (lstat (link.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISLNK (info.st_mode));
+    const auto written = readWav (real);
+    ASSERT_NE (written.reader, nullptr);
+    EXPECT_EQ (written.reader->lengthInSamples, 4800);
+    EXPECT_EQ (listing (elsewhere), std::vector<juce::String>{ "take.wav" });
+    EXPECT_EQ (listing (folder), (std::vector<juce::String>{ "in.wav", "out.wav", "takes" }));
+}
+
+TEST_F (RendererTest, AnOutputNameOf250BytesRenders)
+{
+    // The temporary file's name is short, whatever the output's: a name near the system's
+    // limit of 255 bytes still has room.
+    const auto name = juce::String::repeatedString ("a", 246) + ".wav";
+    auto options = optionsFor (writeInput (noise (1, 4800), 48000.0), "stereo");
+    options.output = folder.getChildFile (name);
+
+    const auto result = render (options);
+    ASSERT_FALSE (result.failed()) << result.error;
+    EXPECT_NE (readWav (options.output).reader, nullptr);
+    EXPECT_EQ (listing (folder), (std::vector<juce::String>{ name, "in.wav" }));
+}
+
+#ifdef WENDREL_RENDER_PROGRAM
+/** The renderer program ended by a signal half way through a long render. */
+struct Interruption
+{
+    int signalNumber;
+    bool leavesItsFile; ///< a signal no program can catch
+};
+
+class RendererInterrupted : public RendererTest, public ::testing::WithParamInterface<Interruption>
+{
+};
+
+TEST_P (RendererInterrupted, LeavesTheFolderAsItWas)
+{
+    writeInput (noise (1, 4800), 48000.0, "in.wav");
+    const auto target = folder.getChildFile ("out.wav");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    const auto before = listing (folder);
+
+    testing_helpers::ChildProcess::Options run;
+    run.arguments = { WENDREL_RENDER_PROGRAM, "--layout", "stereo", "--tail", "3600", "in.wav", "out.wav" };
+    run.arguments.set (5, folder.getChildFile ("in.wav").getFullPathName());
+    run.arguments.set (6, target.getFullPathName());
+    testing_helpers::ChildProcess renderer (run);
+    ASSERT_TRUE (renderer.started());
+
+    // Mid-render: once its temporary file holds a megabyte.
+    const auto findTemporary = [this]
+    {
+        for (const auto& name : listing (folder))
+            if (vesk::AtomicFileWriter::isTemporaryFileName (name))
+                return folder.getChildFile (name);
+        return juce::File();
+    };
+    juce::File partial;
+    for (int wait = 0; wait < 3000 && (partial == juce::File() || partial.getSize() < 1000000); ++wait)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        partial = findTemporary();
+    }
+    ASSERT_GE (partial.getSize(), 1000000) << "the render did not get under way";
+
+    ASSERT_TRUE (renderer.sendSignal (GetParam().signalNumber));
+    EXPECT_EQ (renderer.waitForExit (10000), 128 + GetParam().signalNumber);
+    EXPECT_EQ (target.loadFileAsString(), "old");
+
+    if (GetParam().leavesItsFile)
+    {
+        EXPECT_TRUE (partial.existsAsFile());
+
+        // The next render into the folder removes what the dead one left.
+        auto options = optionsFor (folder.getChildFile ("in.wav"), "stereo");
+        options.output = folder.getChildFile ("other.wav");
+        ASSERT_FALSE (render (options).failed());
+        ASSERT_TRUE (options.output.deleteFile());
+    }
+
+    EXPECT_EQ (listing (folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P (Signals,
+                          RendererInterrupted,
+                          ::testing::Values (Interruption{ SIGTERM, false },
+                                             Interruption{ SIGINT, false },
+                                             Interruption{ SIGHUP, false },
+                                             Interruption{ SIGKILL, true }),
+                          [] (const ::testing::TestParamInfo<Interruption>& p)
+                          { return std::string (sigabbrev_np (p.param.signalNumber)); });
+#endif
 
 TEST (RendererCommandLine, AnArgumentThatIsNotUtf8IsRefusedByItsPosition)
 {

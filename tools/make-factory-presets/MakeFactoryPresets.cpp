@@ -25,7 +25,9 @@ bool writePatch (const presets::FactoryPatch& patch, const juce::File& outputFol
     if (!folder.createDirectory().wasOk())
         return false;
 
+    // The bar writes through the safe writer; the factory files are this tool's to replace.
     vesk::PresetComponent bar (&processor.getPresetManager());
+    bar.askToOverwrite = [] (const juce::File&, std::function<void (bool)> answer) { answer (true); };
     return bar.savePresetFile (folder.getChildFile (patch.name));
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace tap::render
 {
@@ -124,7 +125,11 @@ namespace
             if (!parseNumber (text.substring (equals + 1), value))
                 return fail ("--set " + id + ": '" + text.substring (equals + 1) + "' is not a number");
 
-            result.options.settings.push_back ({ id, static_cast<float> (value) });
+            // A double beyond a float's range would become infinite (and the conversion is
+            // undefined): held at the largest float, it is clamped to the parameter's range
+            // like any other value outside it.
+            const auto largest = static_cast<double> (std::numeric_limits<float>::max());
+            result.options.settings.push_back ({ id, static_cast<float> (juce::jlimit (-largest, largest, value)) });
         }
 
         void readFiles (const juce::StringArray& positional)

@@ -1,15 +1,19 @@
 #include "render/Renderer.h"
 
+#include "render/AudioFileCheck.h"
+#include "render/InterruptCleanup.h"
 #include "render/OutputLayouts.h"
 #include "render/WavChannelOrder.h"
 #include "tap/StateBlockCheck.h"
 #include "tap/TapDelayProcessor.h"
+#include "vesk/AtomicFileWriter.h"
 #include "vesk/presets/PresetXml.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <memory>
+#include <sys/stat.h>
 
 namespace tap::render
 {
@@ -30,6 +34,49 @@ namespace
         return set.size() == 1 ? juce::String ("mono") : juce::String (set.size()) + "-channel";
     }
 
+    /** The status of the file a path leads to, links followed; false when there is none. */
+    bool statusOf (const juce::File& file, struct stat& info)
+    {
+        return file != juce::File() && stat (file.getFullPathName().toRawUTF8(), &info) == 0;
+    }
+
+    bool isSameFile (const juce::File& a, const juce::File& b)
+    {
+        struct stat infoA = {}, infoB = {};
+        return statusOf (a, infoA) && statusOf (b, infoB) && infoA.st_dev == infoB.st_dev
+            && infoA.st_ino == infoB.st_ino;
+    }
+
+    /** Hands the WAV writer, which deletes the stream it writes to, the safe writer's stream,
+        which stays with its owner. Counts the bytes that reached it.
+    */
+    class ForwardingStream : public juce::OutputStream
+    {
+    public:
+        ForwardingStream (juce::OutputStream& destination, juce::int64& bytesReached)
+            : target (destination)
+            , highest (bytesReached)
+        {
+        }
+
+        void flush() override { target.flush(); }
+        juce::int64 getPosition() override { return target.getPosition(); }
+        bool setPosition (juce::int64 position) override { return target.setPosition (position); }
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            if (!target.write (data, numBytes))
+                return false;
+
+            highest = juce::jmax (highest, target.getPosition());
+            return true;
+        }
+
+    private:
+        juce::OutputStream& target;
+        juce::int64& highest;
+    };
+
     /** One render, step by step; each step answers false after recording its error. */
     class RenderJob
     {
@@ -38,13 +85,12 @@ namespace
             : options (o)
             , callbacks (c)
         {
-            formats.registerBasicFormats();
         }
 
         RenderResult run()
         {
-            if (openInput() && chooseLayouts() && createProcessor() && loadState() && loadPreset() && applySettings()
-                && prepare() && openOutput() && renderAll() && finishOutput())
+            if (checkOutput() && openInput() && chooseLayouts() && createProcessor() && loadState() && loadPreset()
+                && applySettings() && prepare() && openOutput() && renderAll() && finishOutput())
                 fillResult();
 
             return result;
@@ -64,15 +110,42 @@ namespace
         }
 
         //======================================================================================
+        // Checked before anything is rendered: a render must never destroy what it reads, and
+        // a device, pipe or folder in the output's place stays what it is.
+        bool checkOutput()
+        {
+            const auto folder = options.output.getParentDirectory();
+            if (!folder.isDirectory())
+                return fail ("cannot write output " + quoted (options.output) + ": no folder " + quoted (folder));
+
+            if (const auto target = vesk::AtomicFileWriter::checkTarget (options.output); !target)
+                return fail ("cannot write output " + quoted (options.output) + ": " + target.error);
+
+            for (const auto& [other, what] : { std::pair{ &options.input, "input" },
+                                               std::pair{ &options.state, "state file" },
+                                               std::pair{ &options.preset, "preset file" } })
+                if (isSameFile (options.output, *other))
+                    return fail ("cannot write output " + quoted (options.output) + ": it is the " + what + " "
+                                 + quoted (*other));
+
+            return true;
+        }
+
         bool openInput()
         {
-            if (!options.input.existsAsFile())
+            struct stat info = {};
+            if (!statusOf (options.input, info))
                 return fail ("cannot read input " + quoted (options.input) + ": no such file");
+            if (!S_ISREG (info.st_mode))
+                return fail ("cannot read input " + quoted (options.input) + ": it is not a regular file");
 
-            reader.reset (formats.createReaderFor (options.input));
+            auto input =
+                openCheckedInput (std::make_unique<juce::FileInputStream> (options.input), maximumInputChannels());
+            if (input.reader == nullptr)
+                return fail ("cannot read input " + quoted (options.input) + ": " + input.error);
 
-            if (reader == nullptr)
-                return fail ("cannot read input " + quoted (options.input) + ": not a readable WAV or AIFF file");
+            reader = std::move (input.reader);
+            inputLength = input.length;
 
             sampleRate = reader->sampleRate;
             if (!(sampleRate >= minimumSampleRate && sampleRate <= maximumSampleRate))
@@ -80,20 +153,11 @@ namespace
                              + " Hz: the renderer takes " + juce::String (minimumSampleRate) + " to "
                              + juce::String (maximumSampleRate) + " Hz");
 
-            // A header may claim more audio than its file holds (a recording cut short, or a
-            // damaged file): only what is there is rendered.
-            inputLength = juce::jmin (reader->lengthInSamples, framesTheInputCanHold());
-            if (inputLength < reader->lengthInSamples)
-                warn ("input " + quoted (options.input) + " claims " + juce::String (reader->lengthInSamples)
+            if (inputLength < input.claimedLength)
+                warn ("input " + quoted (options.input) + " claims " + juce::String (input.claimedLength)
                       + " samples but holds at most " + juce::String (inputLength) + ": rendering those");
 
             return true;
-        }
-
-        juce::int64 framesTheInputCanHold() const
-        {
-            const auto bitsPerFrame = static_cast<juce::int64> (reader->numChannels) * reader->bitsPerSample;
-            return options.input.getSize() / juce::jmax<juce::int64> (1, bitsPerFrame / 8);
         }
 
         bool chooseLayouts()
@@ -234,19 +298,15 @@ namespace
 
         bool openOutput()
         {
-            const auto folder = options.output.getParentDirectory();
-            if (options.output.isDirectory())
-                return fail ("cannot write output " + quoted (options.output) + ": it is a folder");
-            if (!folder.isDirectory())
-                return fail ("cannot write output " + quoted (options.output) + ": no folder " + quoted (folder));
+            outputFile = std::make_unique<vesk::AtomicFileWriter> (options.output);
 
-            temporary = std::make_unique<juce::TemporaryFile> (options.output, juce::TemporaryFile::useHiddenFile);
-            auto stream = std::make_unique<juce::FileOutputStream> (temporary->getFile());
+            if (outputFile->getStream() == nullptr)
+                return fail ("cannot write output " + quoted (options.output) + ": " + outputFile->commit().error);
 
-            if (!stream->openedOk())
-                return fail ("cannot write output " + quoted (options.output) + ": "
-                             + stream->getStatus().getErrorMessage());
+            // An interrupted render leaves no hidden part-written file behind.
+            removeOnInterrupt (outputFile->getTemporaryFile());
 
+            auto stream = std::make_unique<ForwardingStream> (*outputFile->getStream(), bytesWritten);
             juce::WavAudioFormat wav;
             writer.reset (wav.createWriterFor (stream.get(), sampleRate, outputOrder.fileSet, options.bitDepth, {}, 0));
 
@@ -270,7 +330,11 @@ namespace
                 const auto numSamples = static_cast<int> (juce::jmin<juce::int64> (blockSize, totalSamples - position));
 
                 if (!renderBlock (position, numSamples))
-                    return fail ("cannot write output " + quoted (options.output) + ": writing failed");
+                {
+                    const auto status = outputFile->checkStream();
+                    return fail ("cannot write output " + quoted (options.output) + ": "
+                                 + (status ? juce::String ("writing failed") : status.error));
+                }
 
                 reportProgress (position + numSamples);
             }
@@ -321,14 +385,14 @@ namespace
 
         bool finishOutput()
         {
-            writer.reset(); // writes the final header and closes the file
+            writer.reset(); // writes the final header
 
             const auto dataBytes = totalSamples * outputSet.size() * (options.bitDepth / 8);
-            if (temporary->getFile().getSize() < dataBytes)
+            if (bytesWritten < dataBytes)
                 return fail ("cannot write output " + quoted (options.output) + ": the file came out short");
 
-            if (!temporary->overwriteTargetFileWithTemporary())
-                return fail ("cannot write output " + quoted (options.output) + ": renaming the finished file failed");
+            if (const auto committed = outputFile->commit(); !committed)
+                return fail ("cannot write output " + quoted (options.output) + ": " + committed.error);
 
             return true;
         }
@@ -349,7 +413,6 @@ namespace
         const RenderCallbacks& callbacks;
         RenderResult result;
 
-        juce::AudioFormatManager formats;
         std::unique_ptr<juce::AudioFormatReader> reader;
         double sampleRate = 0.0;
         juce::int64 inputLength = 0;
@@ -360,7 +423,14 @@ namespace
         juce::AudioBuffer<float> buffer, inputBlock;
         juce::MidiBuffer midi;
 
-        std::unique_ptr<juce::TemporaryFile> temporary;
+        // Torn down from the bottom: the WAV writer finishes into the file's stream, the file
+        // removes an unfinished temporary, and only then is the interruption cleanup disarmed.
+        const struct Disarm
+        {
+            ~Disarm() { removeOnInterrupt ({}); }
+        } disarm;
+        std::unique_ptr<vesk::AtomicFileWriter> outputFile;
+        juce::int64 bytesWritten = 0;
         std::unique_ptr<juce::AudioFormatWriter> writer;
 
         juce::int64 totalSamples = 0;
@@ -369,6 +439,14 @@ namespace
         int lastPercent = -1;
     };
 } // namespace
+
+int maximumInputChannels()
+{
+    int most = 1;
+    for (const auto& name : OutputLayouts::getNames())
+        most = juce::jmax (most, OutputLayouts::fromName (name).size());
+    return most;
+}
 
 RenderResult render (const RenderOptions& options, const RenderCallbacks& callbacks)
 {

@@ -41,11 +41,19 @@ struct RenderCallbacks
 /** Renders options.input through a new processor into options.output.
 
     The output file appears only once it is complete: the render writes a hidden temporary
-    file beside it and renames that at the end, so a failed render leaves whatever was at the
-    target untouched. Runs on the calling thread, which must be the message thread (the
-    processor is built and its parameters set there).
+    file beside it and renames that at the end (vesk::AtomicFileWriter), so a failed render
+    leaves whatever was at the target untouched. An output that is a link replaces the file
+    it leads to; a folder, device, pipe or socket in its place, or an output that is the input,
+    state or preset file, is refused before anything is rendered. The input must be a regular
+    file whose structure findProblemInAudioFile() accepts.
+
+    Runs on the calling thread, which must be the message thread (the processor is built and
+    its parameters set there).
 */
 RenderResult render (const RenderOptions& options, const RenderCallbacks& callbacks = {});
+
+/** The most channels an input may have: those of the largest output layout. */
+int maximumInputChannels();
 
 /** Renders longer than this (input and tail) report their progress. */
 constexpr double progressThresholdSeconds = 10.0;

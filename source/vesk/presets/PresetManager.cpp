@@ -32,7 +32,6 @@ namespace
     } // namespace ids
 
     constexpr int maxScanDepth = 3;
-    constexpr int mergeDepth = 3;
     constexpr int stateProperty = 2;
 
     juce::ValueTree treeOf (const PresetDocument& document)
