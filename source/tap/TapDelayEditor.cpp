@@ -136,8 +136,7 @@ void TapDelayEditor::frameStep()
     for (size_t i = 0; i < levels.size(); ++i)
         levels[i] = cells[i].exchange (0.0f);
 
-    if (meters.getNumChannels() != TapDelayProcessor::numLevelCells)
-        updateMeterFormat();
+    updateMeterFormat();
 
     const auto numMetered = juce::jmin (TapDelayProcessor::numLevelCells, meters.getNumChannels());
 
@@ -154,12 +153,15 @@ void TapDelayEditor::frameStep()
 
 void TapDelayEditor::updateMeterFormat()
 {
-    const auto& channelSet = tapProcessor.getSpec().outputLayout.channelSet;
+    // Read through the processor's published copy: a host may prepare again on its own thread
+    // while this runs.
+    const auto channelSet = tapProcessor.getPreparedOutputLayout();
 
-    // An unchanged format costs the meters nothing; a new channel count rebuilds and lays them out.
-    if (channelSet.size() > 0)
-        meters.setChannelFormat (channelSet, {});
+    // An unchanged format costs nothing; a new one rebuilds the meters and lays them out.
+    if (channelSet.size() == 0 || channelSet == meters.getChannelFormat())
+        return;
 
+    meters.setChannelFormat (channelSet, {});
     resized();
 }
 
