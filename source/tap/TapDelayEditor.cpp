@@ -116,9 +116,11 @@ void TapDelayEditor::selectTap (int index)
 {
     // Pressed objects and list rows only ever ask for 0 to 15; anything else would reach
     // beyond the taps.
-    if (!juce::isPositiveAndBelow (index, TapDelayProcessor::numTaps))
+    // Selecting the row tells the list's onSelect, which comes back here.
+    if (!juce::isPositiveAndBelow (index, TapDelayProcessor::numTaps) || selectingTap)
         return;
 
+    const juce::ScopedValueSetter<bool> busy (selectingTap, true);
     tapList.selectRow (index, true);
     tapDetails.setTap (index);
 

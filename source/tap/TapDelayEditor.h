@@ -79,6 +79,7 @@ private:
     juce::TextButton topButton, sideButton, rearButton, orbitButton;
     std::unique_ptr<juce::Drawable> logo;
     juce::VBlankAttachment blankAttachment;
+    bool selectingTap = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapDelayEditor)
 };

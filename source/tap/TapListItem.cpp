@@ -127,10 +127,11 @@ void TapListItem::paint (juce::Graphics& g)
 //==============================================================================================
 void TapListItem::mouseDown (const juce::MouseEvent&)
 {
-    list->selectRow (index, true);
-
+    // The editor selects the row itself, and shows the tap again when the row already is.
     if (list->onSelect)
         list->onSelect (index);
+    else
+        list->selectRow (index, true);
 }
 
 void TapListItem::mouseDoubleClick (const juce::MouseEvent&)

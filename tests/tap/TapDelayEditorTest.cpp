@@ -166,6 +166,27 @@ TEST_F (Editor, SelectsATapClickedInTheList)
     expectSelected (*editor, 3);
 }
 
+TEST_F (Editor, SelectsTheTapTheKeysMoveToInTheList)
+{
+    using Key = juce::KeyPress;
+    const struct
+    {
+        int keyCode;
+        int expected;
+    } steps[] = {
+        { Key::downKey, 1 },   { Key::downKey, 2 }, { Key::upKey, 1 },       { Key::endKey, 15 },
+        { Key::homeKey, 0 },   { Key::upKey, 0 },   { Key::pageDownKey, 9 }, // 362 / 40 rows in view
+        { Key::pageUpKey, 0 },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (Key (step.keyCode).getTextDescription() + " to tap " + juce::String (step.expected));
+        EXPECT_TRUE (editor->getTapList().keyPressed (Key (step.keyCode)));
+        expectSelected (*editor, step.expected);
+    }
+}
+
 TEST_F (Editor, SelectsATapPressedInTheRoom)
 {
     // All taps share the room's centre; tap F's object is below A's until pressed.
