@@ -262,6 +262,28 @@ TEST_F (Editor, MetersWaitForAPreparedLayout)
     EXPECT_EQ (other.getMeters().getBounds(), Rect (535, 550, 25, 100));
 }
 
+TEST_F (Editor, ShowsTheMetersTooltipInsideItsWindow)
+{
+    editor->frameStep();
+    juce::TooltipWindow* tips = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* found = dynamic_cast<juce::TooltipWindow*> (child))
+            tips = found;
+    ASSERT_NE (tips, nullptr) << "without a tooltip window no tooltip ever shows";
+
+    auto* meter = editor->getMeters().getMeterChannel (0);
+    ASSERT_NE (meter, nullptr);
+    const auto overMeter = meter->getMeterBounds().getCentre();
+    meter->mouseMove (test::makeMouseEvent (*meter, overMeter.toFloat(), {}, 0));
+    ASSERT_EQ (meter->getTooltip(), "Double click to clear peak hold.");
+
+    tips->displayTip (meter->localPointToGlobal (overMeter), meter->getTooltip());
+    EXPECT_TRUE (tips->isVisible());
+    EXPECT_FALSE (tips->isOnDesktop());
+    EXPECT_TRUE (editor->getLocalBounds().contains (tips->getBounds()));
+    tips->hideTip();
+}
+
 //==============================================================================================
 TEST_F (Editor, PaintsTheBarsAndASilverLogo)
 {

@@ -198,4 +198,23 @@ TEST_F (TapListTest, DoubleClickSwitchesTheTapInsideAGesture)
     EXPECT_EQ (gestures.ends, 2);
     t.active->removeListener (&gestures);
 }
+TEST_F (TapListTest, TheOutputKnobShowsItsLevelInDecibelsOverTheEditorWhileDragged)
+{
+    auto& t = processor.getTaps()[2];
+    t.output->setValueNotifyingHost (t.output->convertTo0to1 (-6.0f));
+    auto& knob = item (2).getOutputKnob();
+    ASSERT_EQ (knob.getCurrentPopupDisplay(), nullptr);
+
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
+    knob.mouseDown (test::makeMouseEvent (knob, centre));
+
+    const auto* popup = knob.getCurrentPopupDisplay();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_TRUE (popup->isVisible());
+    EXPECT_EQ (popup->getParentComponent(), editor.get()); // not a window of its own on the desktop
+    EXPECT_TRUE (editor->getLocalBounds().contains (popup->getBounds()));
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "-6dB"); // what the bubble shows
+
+    knob.mouseUp (test::makeMouseEvent (knob, centre));
+}
 } // namespace
