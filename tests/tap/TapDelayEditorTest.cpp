@@ -1,5 +1,6 @@
 #include "EditorTestHelpers.h"
 #include "TapSceneTestHelpers.h"
+#include "helpers/ParamNames.h"
 #include "tap/TapSceneObject.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,11 @@ struct LayoutCase
     Rect preset, details, list, scene, meters;
     int topButtonX, sideButtonX, rearButtonX, orbitButtonX;
 };
+
+void PrintTo (const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name << " " << c.width << "x" << c.height;
+}
 
 // Expected rectangles worked out by hand from the window size: a 48-pixel top bar, a right
 // column of 400, details 240 high, meters 25 per channel plus 25 (12 channels) and at most 100

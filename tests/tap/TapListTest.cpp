@@ -1,5 +1,6 @@
 #include "EditorTestHelpers.h"
 #include "TapSceneTestHelpers.h"
+#include "helpers/ParamNames.h"
 #include "tap/TapListItem.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,12 @@ struct MeterCase
     int barPixels; // of the 35-pixel meter
 };
 
+void PrintTo (const MeterCase& c, std::ostream* os)
+
+{
+    *os << "level " << test::shortest (c.level) << " fills " << c.barPixels;
+}
+
 class TapListMeter : public TapListTest, public ::testing::WithParamInterface<MeterCase>
 {
 };
@@ -78,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P (Levels,
                                              MeterCase{ 0.0f, 0 },
                                              MeterCase{ 0.5f, 31 }, // -6.02 dB: 30.79 pixels
                                              MeterCase{ 1.0f, 35 },
-                                             MeterCase{ 4.0f, 35 })); // above 0 dBFS: full
+                                             MeterCase{ 4.0f, 35 }),
+                          test::NameFromPrintedParam()); // above 0 dBFS: full
 
 TEST (TapListMeterWidth, RoundsHalvesToEven)
 {
