@@ -115,8 +115,7 @@ void TapDelayEditor::viewModeChanged (vesk::SceneEditor::ViewMode mode)
 void TapDelayEditor::selectTap (int index)
 {
     // Pressed objects and list rows only ever ask for 0 to 15; anything else would reach
-    // beyond the taps.
-    // Selecting the row tells the list's onSelect, which comes back here.
+    // beyond the taps. Selecting the row below tells the list's onSelect, which comes back here.
     if (!juce::isPositiveAndBelow (index, TapDelayProcessor::numTaps) || selectingTap)
         return;
 

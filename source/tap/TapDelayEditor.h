@@ -25,7 +25,8 @@ class TapDelayProcessor;
     The selection and the view mode live only in the panels: every new editor opens in the
     Top view with tap A selected.
 
-    Message thread only; the level cells are taken from the processor by atomic exchange.
+    Message thread only; the level cells are taken from the processor by atomic exchange, the
+    output layout read through the copy its prepare publishes.
 */
 class TapDelayEditor : public juce::AudioProcessorEditor, public TapSelector
 {
