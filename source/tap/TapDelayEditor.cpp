@@ -115,10 +115,11 @@ void TapDelayEditor::viewModeChanged (vesk::SceneEditor::ViewMode mode)
 void TapDelayEditor::selectTap (int index)
 {
     // Pressed objects and list rows only ever ask for 0 to 15; anything else would reach
-    // beyond the taps.
-    if (!juce::isPositiveAndBelow (index, TapDelayProcessor::numTaps))
+    // beyond the taps. Selecting the row below tells the list's onSelect, which comes back here.
+    if (!juce::isPositiveAndBelow (index, TapDelayProcessor::numTaps) || selectingTap)
         return;
 
+    const juce::ScopedValueSetter<bool> busy (selectingTap, true);
     tapList.selectRow (index, true);
     tapDetails.setTap (index);
 
@@ -136,8 +137,7 @@ void TapDelayEditor::frameStep()
     for (size_t i = 0; i < levels.size(); ++i)
         levels[i] = cells[i].exchange (0.0f);
 
-    if (meters.getNumChannels() != TapDelayProcessor::numLevelCells)
-        updateMeterFormat();
+    updateMeterFormat();
 
     const auto numMetered = juce::jmin (TapDelayProcessor::numLevelCells, meters.getNumChannels());
 
@@ -154,12 +154,15 @@ void TapDelayEditor::frameStep()
 
 void TapDelayEditor::updateMeterFormat()
 {
-    const auto& channelSet = tapProcessor.getSpec().outputLayout.channelSet;
+    // Read through the processor's published copy: a host may prepare again on its own thread
+    // while this runs.
+    const auto channelSet = tapProcessor.getPreparedOutputLayout();
 
-    // An unchanged format costs the meters nothing; a new channel count rebuilds and lays them out.
-    if (channelSet.size() > 0)
-        meters.setChannelFormat (channelSet, {});
+    // An unchanged format costs nothing; a new one rebuilds the meters and lays them out.
+    if (channelSet.size() == 0 || channelSet == meters.getChannelFormat())
+        return;
 
+    meters.setChannelFormat (channelSet, {});
     resized();
 }
 

@@ -17,14 +17,16 @@ namespace tap
 class TapDelayProcessor;
 
 /** The plug-in window: the room view with its four view-mode buttons, the tap list, the
-    tabbed tap details, the output meters and the preset bar, over a background with the logo.
+    tabbed tap details, the output meters and the preset bar, over a background with the logo;
+    it shows the tooltips of all of them.
 
     It keeps the list, the details and the room showing the same selected tap, and once per
     display frame hands the processor's output levels to the meters and repaints the room.
     The selection and the view mode live only in the panels: every new editor opens in the
     Top view with tap A selected.
 
-    Message thread only; the level cells are taken from the processor by atomic exchange.
+    Message thread only; the level cells are taken from the processor by atomic exchange, the
+    output layout read through the copy its prepare publishes.
 */
 class TapDelayEditor : public juce::AudioProcessorEditor, public TapSelector
 {
@@ -79,6 +81,10 @@ private:
     juce::TextButton topButton, sideButton, rearButton, orbitButton;
     std::unique_ptr<juce::Drawable> logo;
     juce::VBlankAttachment blankAttachment;
+    // Inside the window rather than on the desktop, as hosts expect of a plug-in; last, so
+    // that it goes first, before the components whose tips it may be showing.
+    juce::TooltipWindow tooltipWindow{ this };
+    bool selectingTap = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapDelayEditor)
 };

@@ -97,6 +97,7 @@ void TapDelayProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     spec.blockSize = safeBlockSize;
     spec.inputLayout = vesk::dsp::SpeakerLayout (in);
     spec.outputLayout = vesk::dsp::SpeakerLayout (out);
+    preparedOutputLayout.publish (out);
 
     const auto length = static_cast<int> (ringRate * 3.0 + 2 * safeBlockSize);
     inputHistory.prepare (in.size(), length);

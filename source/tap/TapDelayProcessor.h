@@ -3,6 +3,7 @@
 #include "tap/Tap.h"
 #include "tap/TapScene.h"
 #include "vesk/dsp/CircularBuffer.h"
+#include "vesk/dsp/PublishedChannelSet.h"
 #include "vesk/dsp/SpeakerLayout.h"
 #include "vesk/presets/PresetManager.h"
 
@@ -60,7 +61,12 @@ public:
     const TapArray& getTaps() const noexcept { return taps; }
     juce::AudioProcessorValueTreeState& getTreeState() noexcept { return treeState; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    /** The set-up of the last prepare: for the audio thread, or while nothing prepares. */
     const vesk::dsp::ProcessingSpec& getSpec() const noexcept { return spec; }
+    /** The output layout of the last prepare (empty before the first), safe to read on any
+        thread while a host prepares on another.
+    */
+    juce::AudioChannelSet getPreparedOutputLayout() const { return preparedOutputLayout.read(); }
     LevelCells& getOutputLevels() noexcept { return outputLevels; }
     vesk::PresetManager& getPresetManager() noexcept { return presetManager; }
     TapScene& getScene() noexcept { return scene; }
@@ -85,6 +91,8 @@ private:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState treeState;
     vesk::dsp::ProcessingSpec spec;
+    // What the editor reads of spec, published by prepare.
+    vesk::dsp::PublishedChannelSet<maxOutputChannels> preparedOutputLayout;
     LevelCells outputLevels{};
     // Stands in for channels a host leaves out of the buffer; sized by prepare.
     juce::AudioBuffer<float> silence;

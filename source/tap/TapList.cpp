@@ -71,6 +71,13 @@ void TapList::paintListBoxItem (int row, juce::Graphics& g, int width, int heigh
                       1);
 }
 
+void TapList::selectedRowsChanged (int row)
+{
+    // The keys move the list's own selection: the rest of the editor follows it from here.
+    if (juce::isPositiveAndBelow (row, TapDelayProcessor::numTaps) && onSelect)
+        onSelect (row);
+}
+
 juce::Component* TapList::refreshComponentForRow (int row, bool, juce::Component* existing)
 {
     if (auto* item = dynamic_cast<TapListItem*> (existing))

@@ -10,8 +10,8 @@ class TapDelayEditor;
 
 /** The list of the sixteen taps in the editor's right column: one row per tap with its
     colour block and name, position sliders, output knob and a small level meter (the row
-    components are TapListItem). A click on a row selects the tap in the whole editor,
-    a double-click switches it on or off.
+    components are TapListItem). A click on a row or a move of the selection with the keys
+    selects the tap in the whole editor, a double-click switches it on or off.
 
     The list box is its own model. Message thread only.
 */
@@ -25,13 +25,16 @@ public:
 
     TapDelayEditor& getEditor() const noexcept { return *editor; }
 
-    /** Told the index of a tap selected by a click on its row. */
+    /** Told the index of a tap selected in the list: by a click on its row (even one already
+        selected), by the arrow keys or by an accessibility client.
+    */
     std::function<void (int)> onSelect;
 
     //==========================================================================================
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
     juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
+    void selectedRowsChanged (int row) override;
 
     /** The colour of a row's block: the tap's colour, half transparent unless the row is
         selected, in its inactive form when the tap is switched off.

@@ -18,6 +18,7 @@ namespace
     constexpr int sliderPieceWidth = 60;
     constexpr int outLabelWidth = 32;
     constexpr float meterFloorDb = -50.0f;
+    constexpr int popupHoverMs = 2000;
 
     void attach (std::unique_ptr<juce::SliderParameterAttachment>& attachment,
                  juce::RangedAudioParameter* parameter,
@@ -35,6 +36,10 @@ TapListItem::TapListItem (TapDelayEditor& owner, TapList& ownerList, int row)
 {
     for (auto* slider : { &xSlider, &ySlider, &zSlider, &outputKnob })
         addAndMakeVisible (*slider);
+
+    // The knob has no room for a text box: its level shows in a bubble over the editor while
+    // it is dragged or hovered.
+    outputKnob.setPopupDisplayEnabled (true, true, editor, popupHoverMs);
 
     setTapIndex (row);
 }
@@ -127,10 +132,11 @@ void TapListItem::paint (juce::Graphics& g)
 //==============================================================================================
 void TapListItem::mouseDown (const juce::MouseEvent&)
 {
-    list->selectRow (index, true);
-
+    // The editor selects the row itself, and shows the tap again when the row already is.
     if (list->onSelect)
         list->onSelect (index);
+    else
+        list->selectRow (index, true);
 }
 
 void TapListItem::mouseDoubleClick (const juce::MouseEvent&)

@@ -11,7 +11,8 @@ class TapDelayEditor;
 class TapList;
 
 /** The component inside one row of the tap list: bar sliders for the tap's X, Y and Z,
-    a knob for its output gain and a small level meter (the colour block and name underneath
+    a knob for its output gain (its level in dB in a bubble while dragged or hovered) and a
+    small level meter (the colour block and name underneath
     are drawn by the list).
 
     The sliders are bound to the tap's parameters without an undo manager and rebound

@@ -1,4 +1,5 @@
 #include "render/RenderOptions.h"
+#include "helpers/ParamNames.h"
 #include "render/OutputLayouts.h"
 #include "render/WavChannelOrder.h"
 #include "tap/TapDelayProcessor.h"
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P (Lines,
                                              BadLine{ "--set Tap-A-Output=-6dB in.wav out.wav", "is not a number" },
                                              BadLine{ "--set Tap-A-Output= in.wav out.wav", "is not a number" },
                                              BadLine{ "--frobnicate in.wav out.wav", "unknown option '--frobnicate'" },
-                                             BadLine{ "in.wav out.wav --layout", "needs a value" }));
+                                             BadLine{ "in.wav out.wav --layout", "needs a value" }),
+                          test::NameFromPrintedParam());
 
 TEST (RenderOptions, NumbersAreWholeFiniteDecimals)
 {

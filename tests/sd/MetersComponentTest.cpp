@@ -1,4 +1,5 @@
 #include "MeterTestSupport.h"
+#include "helpers/ParamNames.h"
 
 #include "sd/MeterFont.h"
 #include "sd/MetersComponent.h"
@@ -325,6 +326,16 @@ struct ColourCase
     juce::uint32 peakLine;
 };
 
+void PrintTo (const ColourCase& c, std::ostream* os)
+
+{
+    const char* const names[] = { "defaults", "look and feel", "panel", "channel over look and feel" };
+
+    const auto index = static_cast<size_t> (c.source);
+
+    *os << (index < std::size (names) ? names[index] : "source " + std::to_string (index));
+}
+
 class MeterColoursTest : public MetersPanel, public ::testing::WithParamInterface<ColourCase>
 {
 protected:
@@ -361,7 +372,8 @@ INSTANTIATE_TEST_SUITE_P (Sources,
                           ::testing::Values (ColourCase{ ColourSource::defaults, 0xffff0000 },
                                              ColourCase{ ColourSource::lookAndFeel, 0xff0000ff },
                                              ColourCase{ ColourSource::panel, 0xffff00ff },
-                                             ColourCase{ ColourSource::channelOverLookAndFeel, 0xff00ffff }));
+                                             ColourCase{ ColourSource::channelOverLookAndFeel, 0xff00ffff }),
+                          ::test::NameFromPrintedParam());
 
 TEST_F (MetersPanel, BackgroundAndTextColoursComeFromTheLookAndFeel)
 {

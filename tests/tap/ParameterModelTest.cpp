@@ -1,3 +1,4 @@
+#include "helpers/ParamNames.h"
 #include "tap/ParameterText.h"
 #include "tap/TapDelayProcessor.h"
 
@@ -123,6 +124,11 @@ struct TextCase
     const char* text;
 };
 
+void PrintTo (const TextCase& c, std::ostream* os)
+{
+    *os << c.parameterSuffix << " " << test::shortest (c.value) << " as " << c.text;
+}
+
 class ValueToText : public ParameterModel, public ::testing::WithParamInterface<TextCase>
 {
 };
@@ -155,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                                              TextCase{ "Input-Time-3", 1000.0f, "1.00s" },
                                              TextCase{ "Time-from-B", 2500.0f, "2.50s" },
                                              TextCase{ "Feedback-Time-0", 2999.0f, "3.00s" },
-                                             TextCase{ "Feedback-Time-0", 3000.0f, "3.00s" }));
+                                             TextCase{ "Feedback-Time-0", 3000.0f, "3.00s" }),
+                          test::NameFromPrintedParam());
 
 class TextToValue : public ParameterModel, public ::testing::WithParamInterface<TextCase>
 {
@@ -195,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                                              TextCase{ "Input-Time-0", 0.0f, "nanms" },
                                              TextCase{ "Output", -100.0f, "-inf" }, // clamped to the range
                                              TextCase{ "Z", 1.0f, "1e39" },         // beyond a float: infinity
-                                             TextCase{ "Input-Time-0", 3000.0f, "inf" }));
+                                             TextCase{ "Input-Time-0", 3000.0f, "inf" }),
+                          test::NameFromPrintedParam());
 
 TEST (ParameterText, TextFunctionsIgnoreTheMaximumLength)
 {

@@ -2,6 +2,7 @@
 // end are refused; real states, also cut short, pass.
 
 #include "tap/StateBlockCheck.h"
+#include "helpers/ParamNames.h"
 #include "tap/TapDelayProcessor.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,12 @@ struct BlockCase
     std::function<juce::MemoryBlock()> make;
     bool passes;
 };
+
+void PrintTo (const BlockCase& c, std::ostream* os)
+
+{
+    *os << c.name << (c.passes ? " (passes)" : " (refused)");
+}
 
 class StateBlockCheck : public ::testing::TestWithParam<BlockCase>
 {

@@ -1,3 +1,4 @@
+#include "helpers/ParamNames.h"
 #include "tap/TapDelayProcessor.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,12 @@ struct ClampCase
     float restored;
 };
 
+void PrintTo (const ClampCase& c, std::ostream* os)
+
+{
+    *os << c.id << " " << test::shortest (c.stored) << " restores as " << test::shortest (c.restored);
+}
+
 class StateClamping : public ::testing::TestWithParam<ClampCase>
 {
 };
@@ -133,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                                              ClampCase{ "Tap-A-Output", -150.0, -100.0f },
                                              ClampCase{ "Tap-A-Active", 0.4, 0.0f },
                                              ClampCase{ "Tap-A-Active", 0.6, 1.0f },
-                                             ClampCase{ "Tap-E-Time-from-B", 250.4, 250.0f }));
+                                             ClampCase{ "Tap-E-Time-from-B", 250.4, 250.0f }),
+                          test::NameFromPrintedParam());
 
 // A damaged or foreign state must not open a route that was off: every value that is not a
 // finite number gives its parameter the default, as a missing entry does.

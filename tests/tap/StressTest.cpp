@@ -6,10 +6,12 @@
 
 #include "helpers/AudioTestHelpers.h"
 #include "helpers/GuiTestHelpers.h"
+#include "tap/TapDelayEditor.h"
 #include "tap/TapDelayProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -245,5 +247,58 @@ TEST (Stress, RestoreFromAHostThreadWhileTheTimerWritesTheState)
     EXPECT_EQ (save (p), original);
     EXPECT_GT (host.restorations.load(), 10);
     EXPECT_EQ (audio.nonFiniteBlocks.load(), 0);
+}
+} // namespace
+
+namespace
+{
+/** A host that switches the output between two layouts and prepares again from a thread of
+    its own, as hosts do when the user picks another speaker set-up, while the message thread
+    steps the open editor's frames.
+*/
+TEST (Stress, PrepareOnAHostThreadWhileTheEditorStepsFrames)
+{
+    using CS = juce::AudioChannelSet;
+    const std::array<CS, 2> layouts{ CS::stereo(), CS::create7point1point4() };
+    const auto seconds = juce::jmin (1.0, test::environmentNumber ("WENDREL_STRESS_SECONDS", 1.0));
+
+    TapDelayProcessor p;
+    p.prepareToPlay (48000.0, preparedBlock);
+    tap::TapDelayEditor editor (p);
+    std::atomic<int> prepares{ 0 };
+    int frames = 0, unknownFormats = 0;
+
+    {
+        LoopThread host (
+            [&] (const std::atomic<bool>& keepGoing)
+            {
+                for (size_t i = 0; keepGoing; ++i)
+                {
+                    juce::AudioProcessor::BusesLayout layout;
+                    layout.inputBuses.add (CS::mono());
+                    layout.outputBuses.add (layouts[i % layouts.size()]);
+                    p.setBusesLayout (layout);
+                    p.prepareToPlay (48000.0, preparedBlock);
+                    ++prepares;
+                }
+            });
+
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
+        while (juce::Time::getMillisecondCounterHiRes() < end || prepares.load() < 4)
+        {
+            editor.frameStep();
+            const auto& shown = editor.getMeters().getChannelFormat();
+            if (shown != layouts[0] && shown != layouts[1])
+                ++unknownFormats;
+            ++frames;
+        }
+    }
+
+    // Once the host is done, the next frame shows what it prepared last.
+    editor.frameStep();
+    EXPECT_EQ (editor.getMeters().getChannelFormat(), p.getChannelLayoutOfBus (false, 0));
+    EXPECT_EQ (editor.getMeters().getNumChannels(), p.getChannelLayoutOfBus (false, 0).size());
+    EXPECT_EQ (unknownFormats, 0);
+    EXPECT_GT (frames, 0);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "EditorTestHelpers.h"
 #include "TapSceneTestHelpers.h"
+#include "helpers/ParamNames.h"
 #include "tap/TapSceneObject.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,11 @@ struct LayoutCase
     Rect preset, details, list, scene, meters;
     int topButtonX, sideButtonX, rearButtonX, orbitButtonX;
 };
+
+void PrintTo (const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name << " " << c.width << "x" << c.height;
+}
 
 // Expected rectangles worked out by hand from the window size: a 48-pixel top bar, a right
 // column of 400, details 240 high, meters 25 per channel plus 25 (12 channels) and at most 100
@@ -166,6 +172,27 @@ TEST_F (Editor, SelectsATapClickedInTheList)
     expectSelected (*editor, 3);
 }
 
+TEST_F (Editor, SelectsTheTapTheKeysMoveToInTheList)
+{
+    using Key = juce::KeyPress;
+    const struct
+    {
+        int keyCode;
+        int expected;
+    } steps[] = {
+        { Key::downKey, 1 },   { Key::downKey, 2 }, { Key::upKey, 1 },       { Key::endKey, 15 },
+        { Key::homeKey, 0 },   { Key::upKey, 0 },   { Key::pageDownKey, 9 }, // 362 / 40 rows in view
+        { Key::pageUpKey, 0 },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (Key (step.keyCode).getTextDescription() + " to tap " + juce::String (step.expected));
+        EXPECT_TRUE (editor->getTapList().keyPressed (Key (step.keyCode)));
+        expectSelected (*editor, step.expected);
+    }
+}
+
 TEST_F (Editor, SelectsATapPressedInTheRoom)
 {
     // All taps share the room's centre; tap F's object is below A's until pressed.
@@ -239,6 +266,28 @@ TEST_F (Editor, MetersWaitForAPreparedLayout)
     EXPECT_EQ (fresh.getOutputLevels()[0].load(), 0.0f);
     EXPECT_EQ (other.getMeters().getNumChannels(), 0);
     EXPECT_EQ (other.getMeters().getBounds(), Rect (535, 550, 25, 100));
+}
+
+TEST_F (Editor, ShowsTheMetersTooltipInsideItsWindow)
+{
+    editor->frameStep();
+    juce::TooltipWindow* tips = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* found = dynamic_cast<juce::TooltipWindow*> (child))
+            tips = found;
+    ASSERT_NE (tips, nullptr) << "without a tooltip window no tooltip ever shows";
+
+    auto* meter = editor->getMeters().getMeterChannel (0);
+    ASSERT_NE (meter, nullptr);
+    const auto overMeter = meter->getMeterBounds().getCentre();
+    meter->mouseMove (test::makeMouseEvent (*meter, overMeter.toFloat(), {}, 0));
+    ASSERT_EQ (meter->getTooltip(), "Double click to clear peak hold.");
+
+    tips->displayTip (meter->localPointToGlobal (overMeter), meter->getTooltip());
+    EXPECT_TRUE (tips->isVisible());
+    EXPECT_FALSE (tips->isOnDesktop());
+    EXPECT_TRUE (editor->getLocalBounds().contains (tips->getBounds()));
+    tips->hideTip();
 }
 
 //==============================================================================================

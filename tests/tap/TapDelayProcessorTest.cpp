@@ -1,5 +1,6 @@
 #include "tap/TapDelayProcessor.h"
 #include "helpers/AudioTestHelpers.h"
+#include "helpers/ParamNames.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,14 @@ struct ChannelCase
     int bufferChannels;
 };
 
+void PrintTo (const ChannelCase& c, std::ostream* os)
+
+{
+    *os << c.in.getDescription() << " in " << c.out.getDescription() << " out " << c.bufferChannels
+
+        << " channels";
+}
+
 class FewerChannels : public ::testing::TestWithParam<ChannelCase>
 {
 };
@@ -138,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P (Buffers,
                                              ChannelCase{ CS::create7point1point4(), CS::create7point1point4(), 0 },
                                              ChannelCase{ CS::create7point1point4(), CS::create7point1point4(), 2 },
                                              ChannelCase{ CS::create7point1point4(), CS::create7point1point4(), 11 },
-                                             ChannelCase{ CS::stereo(), CS::stereo(), 1 }));
+                                             ChannelCase{ CS::stereo(), CS::stereo(), 1 }),
+                          test::NameFromPrintedParam());
 
 //==============================================================================================
 struct LayoutCase
@@ -208,5 +218,6 @@ INSTANTIATE_TEST_SUITE_P (
                        LayoutCase{ "mono in, 7.1 SDDS out", CS::mono(), CS::create7point1SDDS(), false },
                        LayoutCase{ "mono in, 17 channels out", CS::mono(), seventeenNamed(), false },
                        LayoutCase{ "no input bus", CS::disabled(), CS::stereo(), false },
-                       LayoutCase{ "mono in, no output", CS::mono(), CS::disabled(), false }));
+                       LayoutCase{ "mono in, no output", CS::mono(), CS::disabled(), false }),
+    test::NameFromPrintedParam());
 } // namespace

@@ -1,4 +1,5 @@
 #include "helpers/AllocationCounter.h"
+#include "helpers/ParamNames.h"
 #include "tap/TapDelayProcessor.h"
 
 #include <gtest/gtest.h>
@@ -210,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                           ::testing::Values (DelayCase{ "input 0 ms", 0, 0.0f, 0 },
                                              DelayCase{ "input 10 ms", 0, 10.0f, 480 },
                                              DelayCase{ "matrix 1 ms", 1, 1.0f, 48 + 512 },
-                                             DelayCase{ "feedback 10 ms", 2, 10.0f, 480 + 512 }));
+                                             DelayCase{ "feedback 10 ms", 2, 10.0f, 480 + 512 }),
+                          test::NameFromPrintedParam());
 
 TEST (TapEngine, FeedbackRouteOfIndexOneFeedsChannelOneBack)
 {

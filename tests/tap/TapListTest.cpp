@@ -1,5 +1,6 @@
 #include "EditorTestHelpers.h"
 #include "TapSceneTestHelpers.h"
+#include "helpers/ParamNames.h"
 #include "tap/TapListItem.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,12 @@ struct MeterCase
     int barPixels; // of the 35-pixel meter
 };
 
+void PrintTo (const MeterCase& c, std::ostream* os)
+
+{
+    *os << "level " << test::shortest (c.level) << " fills " << c.barPixels;
+}
+
 class TapListMeter : public TapListTest, public ::testing::WithParamInterface<MeterCase>
 {
 };
@@ -78,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P (Levels,
                                              MeterCase{ 0.0f, 0 },
                                              MeterCase{ 0.5f, 31 }, // -6.02 dB: 30.79 pixels
                                              MeterCase{ 1.0f, 35 },
-                                             MeterCase{ 4.0f, 35 })); // above 0 dBFS: full
+                                             MeterCase{ 4.0f, 35 }),
+                          test::NameFromPrintedParam()); // above 0 dBFS: full
 
 TEST (TapListMeterWidth, RoundsHalvesToEven)
 {
@@ -197,5 +205,24 @@ TEST_F (TapListTest, DoubleClickSwitchesTheTapInsideAGesture)
     EXPECT_EQ (gestures.begins, 2);
     EXPECT_EQ (gestures.ends, 2);
     t.active->removeListener (&gestures);
+}
+TEST_F (TapListTest, TheOutputKnobShowsItsLevelInDecibelsOverTheEditorWhileDragged)
+{
+    auto& t = processor.getTaps()[2];
+    t.output->setValueNotifyingHost (t.output->convertTo0to1 (-6.0f));
+    auto& knob = item (2).getOutputKnob();
+    ASSERT_EQ (knob.getCurrentPopupDisplay(), nullptr);
+
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
+    knob.mouseDown (test::makeMouseEvent (knob, centre));
+
+    const auto* popup = knob.getCurrentPopupDisplay();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_TRUE (popup->isVisible());
+    EXPECT_EQ (popup->getParentComponent(), editor.get()); // not a window of its own on the desktop
+    EXPECT_TRUE (editor->getLocalBounds().contains (popup->getBounds()));
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "-6dB"); // what the bubble shows
+
+    knob.mouseUp (test::makeMouseEvent (knob, centre));
 }
 } // namespace

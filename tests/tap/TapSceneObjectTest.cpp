@@ -1,6 +1,8 @@
 #include "tap/TapSceneObject.h"
 #include "TapSceneTestHelpers.h"
 #include "helpers/GuiTestHelpers.h"
+#include "helpers/ParamNames.h"
+#include "helpers/ViewModeName.h"
 #include "tap/TapDelayProcessor.h"
 #include "tap/TapSelector.h"
 
@@ -142,6 +144,11 @@ struct DragCase
     float x, y, z;             // expected room position, from (0.5, 0.5, 0.7)
 };
 
+void PrintTo (const DragCase& c, std::ostream* os)
+{
+    *os << test::viewModeName (c.mode) << " to " << test::shortest (c.target.x) << " " << test::shortest (c.target.y);
+}
+
 class PlaneDrag : public TapObject, public ::testing::WithParamInterface<DragCase>
 {
 };
@@ -176,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P (Views,
                               // far outside the room: pinned at the limits
                               DragCase{ Mode::Top, { -5000.0f, -5000.0f }, -1.0f, 1.0f, 0.7f },
                               DragCase{ Mode::Rear, { 5000.0f, 5000.0f }, 1.0f, 0.0f, 0.0f },
-                              DragCase{ Mode::Side, { -5000.0f, -5000.0f }, 0.0f, -1.0f, 1.0f }));
+                              DragCase{ Mode::Side, { -5000.0f, -5000.0f }, 0.0f, -1.0f, 1.0f }),
+                          test::NameFromPrintedParam());
 
 TEST_F (TapObject, ObliqueDragKeepsTheHeightAndLandsUnderThePointer)
 {
@@ -199,6 +207,11 @@ struct HeightCase
 {
     float startZ, expectedZ;
 };
+
+void PrintTo (const HeightCase& c, std::ostream* os)
+{
+    *os << "from " << test::shortest (c.startZ) << " to " << test::shortest (c.expectedZ);
+}
 
 class HeightDrag : public TapObject, public ::testing::WithParamInterface<HeightCase>
 {
@@ -228,7 +241,10 @@ TEST_P (HeightDrag, AQuarterOfTheViewUpRaisesByAQuarterAndReturnsThePointer)
     EXPECT_EQ (object.getBounds(), editor.getObjectBounds (0.25f, -0.5f, tapA.z->get()));
 }
 
-INSTANTIATE_TEST_SUITE_P (Heights, HeightDrag, ::testing::Values (HeightCase{ 0.5f, 0.75f }, HeightCase{ 0.9f, 1.0f }));
+INSTANTIATE_TEST_SUITE_P (Heights,
+                          HeightDrag,
+                          ::testing::Values (HeightCase{ 0.5f, 0.75f }, HeightCase{ 0.9f, 1.0f }),
+                          test::NameFromPrintedParam());
 
 TEST_F (TapObject, HeightStepsMeasureFromTheDragStart)
 {
@@ -368,6 +384,11 @@ struct HaloCase
     int alpha;
 };
 
+void PrintTo (const HaloCase& c, std::ostream* os)
+{
+    *os << "level " << test::shortest (c.level) << " alpha " << c.alpha;
+}
+
 class Halo : public TapObject, public ::testing::WithParamInterface<HaloCase>
 {
 };
@@ -392,7 +413,8 @@ INSTANTIATE_TEST_SUITE_P (Levels,
                                              HaloCase{ 0.01f, 153 },
                                              HaloCase{ 1.0e-5f, 0 },
                                              HaloCase{ 0.0f, 0 },
-                                             HaloCase{ -0.5f, 0 }));
+                                             HaloCase{ -0.5f, 0 }),
+                          test::NameFromPrintedParam());
 
 struct LookCase
 {
@@ -401,6 +423,12 @@ struct LookCase
     juce::uint8 red, green, blue; // the disc, from HSB by hand
     bool whiteText;
 };
+
+void PrintTo (const LookCase& c, std::ostream* os)
+
+{
+    *os << "tap " << static_cast<char> ('A' + c.tap) << (c.active ? " active" : " inactive");
+}
 
 class Look : public TapObject, public ::testing::WithParamInterface<LookCase>
 {
@@ -445,5 +473,6 @@ INSTANTIATE_TEST_SUITE_P (Taps,
                                              LookCase{ 11, true, 49, 30, 180, true },
                                              LookCase{ 8, false, 61, 76, 76, true },
                                              LookCase{ 7, true, 30, 180, 124, false },
-                                             LookCase{ 7, false, 61, 76, 71, true }));
+                                             LookCase{ 7, false, 61, 76, 71, true }),
+                          test::NameFromPrintedParam());
 } // namespace

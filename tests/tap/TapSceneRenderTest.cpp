@@ -1,5 +1,6 @@
 #include "TapSceneTestHelpers.h"
 #include "helpers/GuiTestHelpers.h"
+#include "helpers/ParamNames.h"
 #include "tap/TapDelayProcessor.h"
 #include "tap/TapScene.h"
 
@@ -16,6 +17,12 @@ struct Shot
     Mode mode;
     const char* name;
 };
+
+void PrintTo (const Shot& c, std::ostream* os)
+
+{
+    *os << c.name;
+}
 
 class SceneRender : public ::testing::TestWithParam<Shot>
 {

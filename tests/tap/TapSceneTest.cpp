@@ -1,6 +1,7 @@
 #include "tap/TapScene.h"
 #include "TapSceneTestHelpers.h"
 #include "helpers/GuiTestHelpers.h"
+#include "helpers/ParamNames.h"
 #include "tap/TapDelayProcessor.h"
 #include "tap/TapSceneObject.h"
 
@@ -204,6 +205,12 @@ struct LabelCase
     const char* right;
 };
 
+void PrintTo (const LabelCase& c, std::ostream* os)
+{
+    *os << "azimuth " << test::shortest (c.azimuth) << " elevation " << test::shortest (c.elevation) << ": " << c.left
+        << " " << c.right;
+}
+
 class Labels : public ::testing::TestWithParam<LabelCase>
 {
 };
@@ -261,5 +268,6 @@ INSTANTIATE_TEST_SUITE_P (Azimuths,
                                              LabelCase{ 24.9f, 0.0f, "Left", "Right" },
                                              LabelCase{ 25.0f, 0.0f, "Front", "Rear" },
                                              LabelCase{ -25.0f, 90.0f, "Rear", "Front" },
-                                             LabelCase{ -90.0f, 90.0f, "Rear", "Front" }));
+                                             LabelCase{ -90.0f, 90.0f, "Rear", "Front" }),
+                          test::NameFromPrintedParam());
 } // namespace

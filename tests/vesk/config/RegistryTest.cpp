@@ -1,4 +1,5 @@
 #include "vesk/config/Registry.h"
+#include "helpers/ParamNames.h"
 #include "vesk/config/ComponentInfo.h"
 #include "vesk/config/NameHash.h"
 
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P (Names,
                                                        0x20e72e11e324b0b8ull,
                                                        1663348920 },
                                              // Its low 31 bits are all zero.
-                                             HashCase{ "zero-7433358799", 0x7bec107e80000000ull, 1 }));
+                                             HashCase{ "zero-7433358799", 0x7bec107e80000000ull, 1 }),
+                          test::NameFromPrintedParam());
 
 //==============================================================================================
 TEST (ConfigEntry, WithoutARecordCarriesThePlaceholderTexts)

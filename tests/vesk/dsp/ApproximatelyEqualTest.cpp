@@ -1,4 +1,5 @@
 #include "vesk/dsp/ApproximatelyEqual.h"
+#include "helpers/ParamNames.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -10,6 +11,11 @@ struct Case
     float a, b;
     bool equal;
 };
+
+void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << test::shortest (c.a) << (c.equal ? " equals " : " differs from ") << test::shortest (c.b);
+}
 
 class ApproximatelyEqual : public ::testing::TestWithParam<Case>
 {
@@ -39,5 +45,6 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                                              Case{ inf, -inf, false },
                                              Case{ inf, 3.0e38f, false },
                                              Case{ nan, nan, true },
-                                             Case{ nan, 0.0f, false }));
+                                             Case{ nan, 0.0f, false }),
+                          test::NameFromPrintedParam());
 } // namespace

@@ -1,4 +1,5 @@
 #include "vesk/dsp/DelayReader.h"
+#include "helpers/ParamNames.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,12 @@ struct RoundingCase
     int blocksPushed;
 };
 
+void PrintTo (const RoundingCase& c, std::ostream* os)
+
+{
+    *os << "delay " << test::shortest (c.delay) << " after " << c.blocksPushed << " blocks";
+}
+
 class SteadyRounding : public DelayReaderTest, public ::testing::WithParamInterface<RoundingCase>
 {
 };
@@ -107,11 +114,12 @@ TEST_P (SteadyRounding, ReadsAtTheDelayRoundedHalfToEven)
 
 INSTANTIATE_TEST_SUITE_P (Cases,
                           SteadyRounding,
-                          ::testing::Values (RoundingCase{ 10.4f, 5 },    // whole delay 10
-                                             RoundingCase{ 10.6f, 5 },    // whole delay 11
-                                             RoundingCase{ 10.5f, 5 },    // start 53.5 → 54: delay 10
-                                             RoundingCase{ 11.5f, 5 },    // start 52.5 → 52: delay 12
-                                             RoundingCase{ 40.0f, 17 })); // read wraps the ring end
+                          ::testing::Values (RoundingCase{ 10.4f, 5 }, // whole delay 10
+                                             RoundingCase{ 10.6f, 5 }, // whole delay 11
+                                             RoundingCase{ 10.5f, 5 }, // start 53.5 → 54: delay 10
+                                             RoundingCase{ 11.5f, 5 }, // start 52.5 → 52: delay 12
+                                             RoundingCase{ 40.0f, 17 }),
+                          test::NameFromPrintedParam()); // read wraps the ring end
 
 TEST_F (DelayReaderTest, DelayRampInterpolatesTwoSamplesLaterAndThenTurnsSteady)
 {

@@ -1,4 +1,5 @@
 #include "vesk/dsp/Panner.h"
+#include "helpers/ParamNames.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -42,6 +43,11 @@ struct LawCase
     float wLo, wHi;
 };
 
+void PrintTo (const LawCase& c, std::ostream* os)
+{
+    *os << "law " << c.law << " at " << test::shortest (c.t);
+}
+
 class PannerLaw : public ::testing::TestWithParam<LawCase>
 {
 };
@@ -75,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P (Laws,
                                              LawCase{ 5, 0.25f, 1.0f, 0.0f },
                                              LawCase{ 5, 0.5f, 0.5f, 0.5f },
                                              LawCase{ 5, 0.75f, 0.0f, 1.0f },
-                                             LawCase{ 9, 0.25f, 0.75f, 0.25f }));
+                                             LawCase{ 9, 0.25f, 0.75f, 0.25f }),
+                          test::NameFromPrintedParam());
 
 //==============================================================================================
 struct BracketCase
@@ -84,6 +91,11 @@ struct BracketCase
     int lo, hi;
     float wLo, wHi;
 };
+
+void PrintTo (const BracketCase& c, std::ostream* os)
+{
+    *os << "value " << test::shortest (c.v);
+}
 
 class PannerBracket : public ::testing::TestWithParam<BracketCase>
 {
@@ -115,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P (Values,
                                              BracketCase{ inf, 2, 2, 1.0f, 0.0f },
                                              BracketCase{ -inf, 0, 0, 1.0f, 0.0f },
                                              // must stay inside the members, never NaN weights
-                                             BracketCase{ nan, 0, 0, 1.0f, 0.0f }));
+                                             BracketCase{ nan, 0, 0, 1.0f, 0.0f }),
+                          test::NameFromPrintedParam());
 
 TEST (PannerBracket, OfNoMembersIsAllZero)
 {

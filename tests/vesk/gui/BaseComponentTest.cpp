@@ -1,4 +1,5 @@
 #include "vesk/gui/BaseComponent.h"
+#include "helpers/ParamNames.h"
 #include "vesk/gui/RefreshingComponent.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,13 @@ enum class ThemeAt
     component,
     parent
 };
+
+void PrintTo (ThemeAt at, std::ostream* os)
+{
+    *os << (at == ThemeAt::none            ? "no theme"
+                : at == ThemeAt::component ? "theme on the component"
+                                           : "theme on the parent");
+}
 
 class SetDefaultColour : public ::testing::TestWithParam<ThemeAt>
 {
@@ -49,7 +57,8 @@ TEST_P (SetDefaultColour, LetsTheGoverningLookAndFeelWin)
 
 INSTANTIATE_TEST_SUITE_P (Themes,
                           SetDefaultColour,
-                          ::testing::Values (ThemeAt::none, ThemeAt::component, ThemeAt::parent));
+                          ::testing::Values (ThemeAt::none, ThemeAt::component, ThemeAt::parent),
+                          test::NameFromPrintedParam());
 
 TEST (BaseComponent, HasTheLibraryMargin)
 {

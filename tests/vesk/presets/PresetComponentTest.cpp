@@ -1,5 +1,6 @@
 #include "PresetBarFixture.h"
 #include "helpers/GuiTestHelpers.h"
+#include "helpers/ParamNames.h"
 #include "vesk/presets/PresetIcons.h"
 
 #include <functional>
@@ -222,6 +223,12 @@ namespace
         juce::Rectangle<int> previous, next, box, no, yes;
     };
 
+    void PrintTo (const LayoutCase& c, std::ostream* os)
+
+    {
+        *os << c.width << "x" << c.height;
+    }
+
     // Worked out by hand from the layout rules, margin 5.
     const LayoutCase layouts[] = {
         { 300, 40, { 0, 0, 20, 40 }, { 280, 0, 20, 40 }, { 20, 5, 260, 30 }, { 25, 5, 30, 30 }, { 245, 5, 30, 30 } },
@@ -253,7 +260,7 @@ namespace
         EXPECT_EQ (button ("psco_confirm_preset_del_yes").getBounds(), c.yes);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Sizes, PresetBarLayout, ::testing::ValuesIn (layouts));
+    INSTANTIATE_TEST_SUITE_P (Sizes, PresetBarLayout, ::testing::ValuesIn (layouts), test::NameFromPrintedParam());
 
     TEST_F (PresetBarParts, AnEmptySizeMovesNothing)
     {

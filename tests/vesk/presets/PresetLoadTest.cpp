@@ -1,6 +1,7 @@
 #include "PresetFixture.h"
 #include "helpers/CerrCapture.h"
 #include "helpers/GuiTestHelpers.h"
+#include "helpers/ParamNames.h"
 #include "vesk/config/ParameterRegistry.h"
 
 namespace presets_test
@@ -308,7 +309,8 @@ namespace
         Texts,
         UnusableValue,
         ::testing::Values (
-            "abc", "", " ", "nan", "-nan", "inf", "-inf", "1e999", "-1e999", "0.5abc", "--1", "1e", ".", "0x10"));
+            "abc", "", " ", "nan", "-nan", "inf", "-inf", "1e999", "-1e999", "0.5abc", "--1", "1e", ".", "0x10"),
+        test::NameFromPrintedParam());
 
     TEST_F (PresetLoad, NumericTextsInPlainNotationApply)
     {

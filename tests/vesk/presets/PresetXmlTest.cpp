@@ -1,4 +1,5 @@
 #include "vesk/presets/PresetXml.h"
+#include "helpers/ParamNames.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,11 @@ struct XmlCase
     const char* text;
     bool readable;
 };
+
+void PrintTo (const XmlCase& c, std::ostream* os)
+{
+    *os << c.name << (c.readable ? " (readable)" : " (refused)");
+}
 
 class PresetXml : public ::testing::TestWithParam<XmlCase>
 {

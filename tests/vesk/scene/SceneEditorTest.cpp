@@ -1,5 +1,7 @@
 #include "vesk/scene/SceneEditor.h"
 #include "helpers/GuiTestHelpers.h"
+#include "helpers/ParamNames.h"
+#include "helpers/ViewModeName.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,12 @@ struct ProjectionCase
     float expectedX, expectedY;
 };
 
+void PrintTo (const ProjectionCase& c, std::ostream* os)
+{
+    *os << test::viewModeName (c.mode) << " " << c.width << "x" << c.height << " at " << test::shortest (c.x) << " "
+        << test::shortest (c.y) << " " << test::shortest (c.z);
+}
+
 class Projection : public ::testing::TestWithParam<ProjectionCase>
 {
 };
@@ -93,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P (
                        ProjectionCase{ Mode::Top, 401, 301, 1, 1, 1, 290.3f, 59.7f },
                        // nothing to show: everything at the centre
                        ProjectionCase{ Mode::Orbit, 0, 300, 1, 1, 1, 0, 150 },
-                       ProjectionCase{ Mode::Orbit, 400, 0, -1, 1, 0, 200, 0 }));
+                       ProjectionCase{ Mode::Orbit, 400, 0, -1, 1, 0, 200, 0 }),
+    test::NameFromPrintedParam());
 
 TEST (SceneEditor, ZoomChangeReachesTheScreenTransformOnRefresh)
 {
@@ -127,6 +136,11 @@ struct ModeAngles
     float azimuth, elevation;
 };
 
+void PrintTo (const ModeAngles& c, std::ostream* os)
+{
+    *os << test::viewModeName (c.mode);
+}
+
 class ViewModeAngles : public ::testing::TestWithParam<ModeAngles>
 {
 };
@@ -156,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P (Modes,
                           ::testing::Values (ModeAngles{ Mode::Orbit, 19, 63 },
                                              ModeAngles{ Mode::Top, 0, 0 },
                                              ModeAngles{ Mode::Side, -90, 90 },
-                                             ModeAngles{ Mode::Rear, 0, 90 }));
+                                             ModeAngles{ Mode::Rear, 0, 90 }),
+                          test::NameFromPrintedParam());
 
 TEST (SceneEditor, UnknownModeIsReportedButKeepsTheAngles)
 {
@@ -234,7 +249,11 @@ INSTANTIATE_TEST_SUITE_P (
     ViewDrag,
     ::testing::Values (juce::ModifierKeys::rightButtonModifier,
                        static_cast<juce::ModifierKeys::Flags> (juce::ModifierKeys::leftButtonModifier
-                                                               | juce::ModifierKeys::altModifier)));
+                                                               | juce::ModifierKeys::altModifier)),
+    [] (const auto& testCase) {
+        return std::string (testCase.param == juce::ModifierKeys::rightButtonModifier ? "rightButton"
+                                                                                      : "altLeftButton");
+    });
 
 //==============================================================================================
 struct BackgroundCase
@@ -243,6 +262,11 @@ struct BackgroundCase
     int modifiers;
     bool pressReachesScene, dragReachesScene;
 };
+
+void PrintTo (const BackgroundCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BackgroundEvents : public ::testing::TestWithParam<BackgroundCase>
 {
@@ -275,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P (
                        BackgroundCase{ "shift", left | juce::ModifierKeys::shiftModifier, true, true },
                        BackgroundCase{ "ctrl", left | juce::ModifierKeys::ctrlModifier, false, true },
                        BackgroundCase{ "alt", left | juce::ModifierKeys::altModifier, false, false },
-                       BackgroundCase{ "right", juce::ModifierKeys::rightButtonModifier, false, false }));
+                       BackgroundCase{ "right", juce::ModifierKeys::rightButtonModifier, false, false }),
+    test::NameFromPrintedParam());
 
 //==============================================================================================
 TEST (SceneEditor, SwitchingScenesDetachesFromTheOldOne)
