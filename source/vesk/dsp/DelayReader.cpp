@@ -1,15 +1,20 @@
 #include "vesk/dsp/DelayReader.h"
 
+#include "vesk/dsp/KernelClones.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vesk::dsp
 {
 namespace
 {
-    /** Fourth-order Lagrange polynomial through s[0] … s[4] (nodes −2 … 2), evaluated at f
-        relative to the middle sample s[2].
+    /** Fourth-order Lagrange polynomial through s0 … s4 (nodes −2 … 2), evaluated at f
+        relative to the middle sample s2.
     */
-    inline float lagrange5 (const float* s, float f) noexcept
+    inline float lagrange5 (float s0, float s1, float s2, float s3, float s4, float f) noexcept
     {
         // Shared factors, and constant reciprocals in place of divisions: this runs once per
         // sample and route while a delay glides.
@@ -17,8 +22,16 @@ namespace
         const auto outer = fp2 * fm2, inner = fp1 * fm1, ffm1 = f * fm1, ffp1 = f * fp1;
         constexpr auto sixth = 1.0f / 6.0f, twentyFourth = 1.0f / 24.0f;
 
-        return (s[0] * (ffm1 * fm2) * fp1 + s[4] * (ffp1 * fp2) * fm1) * twentyFourth
-            - (s[1] * (ffm1 * outer) + s[3] * (ffp1 * outer)) * sixth + s[2] * (outer * inner) * 0.25f;
+        return (s0 * (ffm1 * fm2) * fp1 + s4 * (ffp1 * fp2) * fm1) * twentyFourth
+            - (s1 * (ffm1 * outer) + s3 * (ffp1 * outer)) * sixth + s2 * (outer * inner) * 0.25f;
+    }
+
+    /** The window ending at ring[last]. Indexed loads of single samples, which the compiler
+        turns into gathers across a vector of positions.
+    */
+    inline float lagrange5At (const float* ring, int last, float f) noexcept
+    {
+        return lagrange5 (ring[last - 4], ring[last - 3], ring[last - 2], ring[last - 1], ring[last], f);
     }
 
     /** The same polynomial over five samples starting at `first`, indices wrapped into the ring. */
@@ -33,7 +46,120 @@ namespace
             window[j] = ring[index];
         }
 
-        return lagrange5 (window, f);
+        return lagrange5At (window, 4, f);
+    }
+
+    constexpr int rampChunk = 64;
+
+    inline std::uint32_t bitsOf (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    }
+
+    inline float floatOf (std::uint32_t bits) noexcept
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof (x));
+        return x;
+    }
+
+    /** length when x's sign bit is set, else +0. */
+    inline float lengthIfNegative (float x, float length) noexcept
+    {
+        return floatOf (bitsOf (length) & (0u - (bitsOf (x) >> 31)));
+    }
+
+    /** +0 when x's sign bit is set, else x. */
+    inline float zeroIfNegative (float x) noexcept
+    {
+        const auto bits = bitsOf (x);
+        return floatOf (bits & ((bits >> 31) - 1u));
+    }
+
+    /** The read position of each of a chunk's n samples, as whole index and fraction, for a
+        chunk whose first sample is measured from firstPosition in a block of numSamples.
+        Returns true when every five-point window lies inside the ring.
+    */
+    WENDREL_KERNEL_CLONES bool locate (int length,
+                                       int firstPosition,
+                                       int numSamples,
+                                       const float* __restrict delays,
+                                       int* __restrict indices,
+                                       float* __restrict fractions,
+                                       int n) noexcept
+    {
+        const auto lengthF = static_cast<float> (length);
+        const auto numSamplesF = static_cast<float> (numSamples);
+        int lowest = length, highest = 0;
+
+        for (int k = 0; k < n; ++k)
+        {
+            auto position = static_cast<float> (firstPosition + k) - (delays[k] + numSamplesF);
+            // Sign tests on the bits, which the compiler turns into vector code (a comparison
+            // of floats keeps the loop scalar). Adding 0 leaves a position unchanged: it is
+            // never −0 nor NaN.
+            position = position + lengthIfNegative (position, lengthF);
+            // Outside the callers' contract only (a delay longer than the ring).
+            position = zeroIfNegative (position);
+
+            const auto index = static_cast<int> (position);
+            indices[k] = index;
+            fractions[k] = position - static_cast<float> (index);
+            lowest = std::min (lowest, index);
+            highest = std::max (highest, index);
+        }
+
+        return lowest >= 5 && highest < length;
+    }
+
+    /** destination[k] += gains[k] × the window ending at ring[indices[k]], for windows inside
+        the ring.
+    */
+    WENDREL_KERNEL_CLONES void addWindows (float* __restrict destination,
+                                           const float* ring,
+                                           const int* __restrict indices,
+                                           const float* __restrict fractions,
+                                           const float* __restrict gains,
+                                           int n) noexcept
+    {
+        // Indexed here, not through lagrange5At: the compiler makes gathers of these loads only
+        // when it sees them in the loop itself.
+        for (int k = 0; k < n; ++k)
+        {
+            const auto i = indices[k];
+            const auto value = lagrange5 (ring[i - 4], ring[i - 3], ring[i - 2], ring[i - 1], ring[i], fractions[k]);
+            destination[k] = destination[k] + gains[k] * value;
+        }
+    }
+
+    /** The same for any window, wrapping at the ring's ends. */
+    void addWrappedWindows (float* destination,
+                            const float* ring,
+                            int length,
+                            const int* indices,
+                            const float* fractions,
+                            const float* gains,
+                            int n) noexcept
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const auto index = indices[k];
+            float value;
+
+            if (index >= 5 && index < length)
+                value = lagrange5At (ring, index, fractions[k]);
+            else if (index < 5)
+                value = lagrange5Wrapped (ring, length, index - 5, fractions[k]);
+            else
+                // Single-precision rounding can wrap a position just below 0 to exactly the
+                // ring length: read the same window, with its last sample taken from the
+                // ring's start.
+                value = lagrange5Wrapped (ring, length, index - 4, fractions[k]);
+
+            destination[k] = destination[k] + gains[k] * value;
+        }
     }
 } // namespace
 
@@ -122,35 +248,21 @@ RingRead DelayReader::steadyRead (int channel, int numSamples) noexcept
 void DelayReader::processRamping (
     const float* ring, int length, int writePosition, float* destination, int numSamples) noexcept
 {
-    const auto lengthF = static_cast<float> (length);
-    const auto numSamplesF = static_cast<float> (numSamples);
-
-    for (int k = 0; k < numSamples; ++k)
+    // The ramps are stepped a chunk at a time into arrays, so the reading and interpolation
+    // below run as vector code; every value is computed as the step-by-step loop computes it.
+    for (int done = 0; done < numSamples; done += rampChunk)
     {
-        const auto delay = delaySmoother.getNextValue();
-        auto position = static_cast<float> (writePosition + k) - (delay + numSamplesF);
+        const auto n = juce::jmin (rampChunk, numSamples - done);
+        alignas (32) float delays[rampChunk], gains[rampChunk];
+        alignas (32) int indices[rampChunk];
+        alignas (32) float fractions[rampChunk];
+        delaySmoother.fill (delays, n);
+        gainSmoother.fill (gains, n);
 
-        if (position < 0.0f)
-            position += lengthF;
-
-        // Outside the callers' contract only (a delay longer than the ring).
-        if (position < 0.0f)
-            position = 0.0f;
-
-        const auto index = static_cast<int> (position);
-        const auto fraction = position - static_cast<float> (index);
-        float value;
-
-        if (index >= 5 && index < length)
-            value = lagrange5 (ring + index - 4, fraction);
-        else if (index < 5)
-            value = lagrange5Wrapped (ring, length, index - 5, fraction);
+        if (locate (length, writePosition + done, numSamples, delays, indices, fractions, n))
+            addWindows (destination + done, ring, indices, fractions, gains, n);
         else
-            // Single-precision rounding can wrap a position just below 0 to exactly the ring
-            // length: read the same window, with its last sample taken from the ring's start.
-            value = lagrange5Wrapped (ring, length, index - 4, fraction);
-
-        destination[k] += gainSmoother.getNextValue() * value;
+            addWrappedWindows (destination + done, ring, length, indices, fractions, gains, n);
     }
 }
 } // namespace vesk::dsp

@@ -55,6 +55,27 @@ public:
 
     bool isSmoothing() const noexcept { return countdown > 0; }
 
+    /** Writes the next numSteps values into values[0 … numSteps − 1], exactly as numSteps
+        calls of getNextValue() would return them.
+    */
+    void fill (float* values, int numSteps) noexcept
+    {
+        if (countdown > numSteps)
+        {
+            // The ramp goes on past these steps: each value is the last plus the step, a
+            // chain of plain adds without the per-step test.
+            auto value = current;
+            for (int k = 0; k < numSteps; ++k)
+                values[k] = value = value + step;
+            current = value;
+            countdown -= numSteps;
+            return;
+        }
+
+        for (int k = 0; k < numSteps; ++k)
+            values[k] = getNextValue();
+    }
+
     /** Takes numSteps steps of every smoother, exactly as numSteps calls of getNextValue()
         would, several smoothers at a time: one smoother's steps depend on each other, but
         steps of different smoothers do not, so they can run side by side.

@@ -1,46 +1,82 @@
 #include "vesk/dsp/WeightedSum.h"
 
-// The kernels are built twice, for plain SSE2 and for AVX2, and the processor's own kind is
-// chosen when the library loads. Eight lanes do the same multiplies and adds as four, each
-// rounded alone, so both give the same bits.
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) \
-    && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define WENDREL_KERNEL_CLONES __attribute__ ((target_clones ("avx2", "default")))
-#else
-#define WENDREL_KERNEL_CLONES
-#endif
+#include "vesk/dsp/KernelClones.h"
+
+#include <cstring>
 
 namespace vesk::dsp
 {
 namespace
 {
-    constexpr int tile = 64;
+    constexpr int tile = 32;
 
-    // A fixed trip count the compiler turns into vector multiplies and adds, one product and
-    // one sum per element and source, as a separate multiply and add (never fused).
-    inline void addTile (float* sums, const float* source, float gain) noexcept
+#if defined(__GNUC__)
+    // Eight lanes: one AVX2 register, or two SSE2 registers in the plain build.
+    using Lanes = float __attribute__ ((vector_size (32)));
+#else
+    struct Lanes
     {
-        for (int i = 0; i < tile; ++i)
-            sums[i] = sums[i] + source[i] * gain;
-    }
+        float v[8];
+        Lanes operator+ (Lanes o) const noexcept
+        {
+            for (int i = 0; i < 8; ++i)
+                o.v[i] = v[i] + o.v[i];
+            return o;
+        }
+        Lanes operator* (Lanes o) const noexcept
+        {
+            for (int i = 0; i < 8; ++i)
+                o.v[i] = v[i] * o.v[i];
+            return o;
+        }
+    };
+#endif
+    constexpr int lanes = 8;
+
+    /** A tile of running sums held in registers while every source is added to it, one
+        product and one sum per element and source, as a separate multiply and add (never
+        fused): the same roundings as a vector multiply-add per source.
+    */
+    struct SumTile
+    {
+        Lanes sums[tile / lanes];
+
+        void load (const float* from) noexcept { std::memcpy (sums, from, sizeof (sums)); }
+        void store (float* to) const noexcept { std::memcpy (to, sums, sizeof (sums)); }
+
+        void addProduct (const float* source, float gain) noexcept
+        {
+            float repeated[lanes];
+            for (auto& r : repeated)
+                r = gain;
+            Lanes g;
+            std::memcpy (&g, repeated, sizeof (g));
+
+            for (auto& sum : sums)
+            {
+                Lanes x;
+                std::memcpy (&x, source, sizeof (x));
+                sum = sum + x * g;
+                source += lanes;
+            }
+        }
+    };
 } // namespace
 
-void addWeightedSum (
+WENDREL_KERNEL_CLONES void addWeightedSum (
     float* destination, const float* const* sources, const float* gains, int numSources, int numSamples) noexcept
 {
     int start = 0;
 
     for (; start + tile <= numSamples; start += tile)
     {
-        alignas (32) float sums[tile];
-        for (int i = 0; i < tile; ++i)
-            sums[i] = destination[start + i];
+        SumTile sums;
+        sums.load (destination + start);
 
         for (int j = 0; j < numSources; ++j)
-            addTile (sums, sources[j] + start, gains[j]);
+            sums.addProduct (sources[j] + start, gains[j]);
 
-        for (int i = 0; i < tile; ++i)
-            destination[start + i] = sums[i];
+        sums.store (destination + start);
     }
 
     for (int i = start; i < numSamples; ++i)
@@ -52,39 +88,78 @@ void addWeightedSum (
     }
 }
 
+namespace
+{
+    /** Adds one read's samples at and after `from` to sums[0 … n − 1], wrapping at the ring's end. */
+    inline void addWrapped (float* sums, const RingRead& read, int from, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i, ++from)
+        {
+            if (from == read.length)
+                from = 0;
+            sums[i] = sums[i] + read.ring[from] * read.gain;
+        }
+    }
+
+    /** Asks for a read's samples a few tiles ahead: the reads walk many rings side by side,
+        more streams than the processor's own prefetching follows.
+    */
+    inline void prefetchAhead (const RingRead& read, int from) noexcept
+    {
+#if defined(__GNUC__)
+        constexpr int ahead = 4 * tile;
+        if (from + ahead + tile <= read.length)
+        {
+            __builtin_prefetch (read.ring + from + ahead);
+            __builtin_prefetch (read.ring + from + ahead + tile / 2);
+        }
+#else
+        static_cast<void> (read);
+        static_cast<void> (from);
+#endif
+    }
+
+    inline int tileStart (const RingRead& read, int start) noexcept
+    {
+        const auto from = read.start + start;
+        return from >= read.length ? from - read.length : from;
+    }
+} // namespace
+
 WENDREL_KERNEL_CLONES void addRingSum (float* destination, const RingRead* reads, int numReads, int numSamples) noexcept
 {
-    for (int start = 0; start < numSamples; start += tile)
+    int start = 0;
+
+    for (; start + tile <= numSamples; start += tile)
     {
-        const auto n = numSamples - start < tile ? numSamples - start : tile;
-        alignas (32) float sums[tile];
-        for (int i = 0; i < n; ++i)
-            sums[i] = destination[start + i];
+        SumTile sums;
+        sums.load (destination + start);
 
         for (int j = 0; j < numReads; ++j)
         {
             const auto& read = reads[j];
-            auto from = read.start + start;
-            if (from >= read.length)
-                from -= read.length;
+            const auto from = tileStart (read, start);
 
-            if (n == tile && from + tile <= read.length)
+            if (from + tile <= read.length)
             {
-                addTile (sums, read.ring + from, read.gain);
+                prefetchAhead (read, from);
+                sums.addProduct (read.ring + from, read.gain);
                 continue;
             }
 
-            // The tile that crosses the ring's end, or a short last tile.
-            for (int i = 0; i < n; ++i, ++from)
-            {
-                if (from == read.length)
-                    from = 0;
-                sums[i] = sums[i] + read.ring[from] * read.gain;
-            }
+            // The tile that crosses the ring's end.
+            alignas (32) float spilled[tile];
+            sums.store (spilled);
+            addWrapped (spilled, read, from, tile);
+            sums.load (spilled);
         }
 
-        for (int i = 0; i < n; ++i)
-            destination[start + i] = sums[i];
+        sums.store (destination + start);
     }
+
+    // A short last tile.
+    if (start < numSamples)
+        for (int j = 0; j < numReads; ++j)
+            addWrapped (destination + start, reads[j], tileStart (reads[j], start), numSamples - start);
 }
 } // namespace vesk::dsp

@@ -57,3 +57,34 @@ TEST (LinearSmootherAdvance, EqualsStepByStepBitForBit)
     }
 }
 } // namespace
+
+// fill() hands out the values one call of getNextValue per step would: while the ramp outlasts
+// the steps, when it ends within them (snapping to its target), and at rest.
+TEST (LinearSmootherFill, EqualsStepByStepBitForBit)
+{
+    for (const auto rampLength : { 0, 1, 63, 64, 65, 4800 })
+    {
+        for (const auto numSteps : { 1, 7, 64, 512 })
+        {
+            LinearSmoother filled, stepped;
+            for (auto* s : { &filled, &stepped })
+            {
+                s->reset (rampLength);
+                s->setCurrentAndTargetValue (3.3f);
+                s->setTargetValue (-7.1f);
+            }
+
+            // Several calls, so later ones start part way along the ramp.
+            for (int call = 0; call < 3; ++call)
+            {
+                std::vector<float> values ((size_t) numSteps);
+                filled.fill (values.data(), numSteps);
+
+                for (int k = 0; k < numSteps; ++k)
+                    ASSERT_TRUE (sameBits (values[(size_t) k], stepped.getNextValue()))
+                        << "ramp " << rampLength << ", " << numSteps << " steps, call " << call << ", step " << k;
+                EXPECT_EQ (filled.isSmoothing(), stepped.isSmoothing());
+            }
+        }
+    }
+}
