@@ -33,32 +33,60 @@ namespace
 #endif
     constexpr int lanes = 8;
 
+    // Vectors pass through references: passed by value, their calling convention would
+    // depend on the instruction set the caller was built for.
+    inline void load (Lanes& v, const float* from) noexcept
+    {
+        std::memcpy (&v, from, sizeof (v));
+    }
+
+    inline void store (float* to, const Lanes& v) noexcept
+    {
+        std::memcpy (to, &v, sizeof (v));
+    }
+
     /** A tile of running sums held in registers while every source is added to it, one
         product and one sum per element and source, as a separate multiply and add (never
-        fused): the same roundings as a vector multiply-add per source.
+        fused): the same roundings as a vector multiply-add per source. Four named values, not
+        an array, so that the compiler keeps them in registers.
     */
     struct SumTile
     {
-        Lanes sums[tile / lanes];
+        static_assert (tile == 4 * lanes);
+        Lanes a, b, c, d;
 
-        void load (const float* from) noexcept { std::memcpy (sums, from, sizeof (sums)); }
-        void store (float* to) const noexcept { std::memcpy (to, sums, sizeof (sums)); }
+        void load (const float* from) noexcept
+        {
+            vesk::dsp::load (a, from);
+            vesk::dsp::load (b, from + lanes);
+            vesk::dsp::load (c, from + 2 * lanes);
+            vesk::dsp::load (d, from + 3 * lanes);
+        }
+
+        void store (float* to) const noexcept
+        {
+            vesk::dsp::store (to, a);
+            vesk::dsp::store (to + lanes, b);
+            vesk::dsp::store (to + 2 * lanes, c);
+            vesk::dsp::store (to + 3 * lanes, d);
+        }
 
         void addProduct (const float* source, float gain) noexcept
         {
             float repeated[lanes];
             for (auto& r : repeated)
                 r = gain;
-            Lanes g;
-            std::memcpy (&g, repeated, sizeof (g));
+            Lanes g, x;
+            vesk::dsp::load (g, repeated);
 
-            for (auto& sum : sums)
-            {
-                Lanes x;
-                std::memcpy (&x, source, sizeof (x));
-                sum = sum + x * g;
-                source += lanes;
-            }
+            vesk::dsp::load (x, source);
+            a = a + x * g;
+            vesk::dsp::load (x, source + lanes);
+            b = b + x * g;
+            vesk::dsp::load (x, source + 2 * lanes);
+            c = c + x * g;
+            vesk::dsp::load (x, source + 3 * lanes);
+            d = d + x * g;
         }
     };
 } // namespace
