@@ -12,18 +12,29 @@ namespace vesk::dsp
 namespace
 {
     /** Fourth-order Lagrange polynomial through s0 … s4 (nodes −2 … 2), evaluated at f
-        relative to the middle sample s2.
+        relative to the middle sample s2, for one value or for a vector of them: the same
+        operations in the same order either way. Results pass through a reference, as vectors
+        returned by value would change their calling convention with the instruction set.
     */
-    inline float lagrange5 (float s0, float s1, float s2, float s3, float s4, float f) noexcept
+    template <typename T>
+    inline void
+        interpolate5 (const T& s0, const T& s1, const T& s2, const T& s3, const T& s4, const T& f, T& result) noexcept
     {
         // Shared factors, and constant reciprocals in place of divisions: this runs once per
         // sample and route while a delay glides.
-        const auto fp2 = f + 2.0f, fp1 = f + 1.0f, fm1 = f - 1.0f, fm2 = f - 2.0f;
-        const auto outer = fp2 * fm2, inner = fp1 * fm1, ffm1 = f * fm1, ffp1 = f * fp1;
+        const T fp2 = f + 2.0f, fp1 = f + 1.0f, fm1 = f - 1.0f, fm2 = f - 2.0f;
+        const T outer = fp2 * fm2, inner = fp1 * fm1, ffm1 = f * fm1, ffp1 = f * fp1;
         constexpr auto sixth = 1.0f / 6.0f, twentyFourth = 1.0f / 24.0f;
 
-        return (s0 * (ffm1 * fm2) * fp1 + s4 * (ffp1 * fp2) * fm1) * twentyFourth
+        result = (s0 * (ffm1 * fm2) * fp1 + s4 * (ffp1 * fp2) * fm1) * twentyFourth
             - (s1 * (ffm1 * outer) + s3 * (ffp1 * outer)) * sixth + s2 * (outer * inner) * 0.25f;
+    }
+
+    inline float lagrange5 (float s0, float s1, float s2, float s3, float s4, float f) noexcept
+    {
+        float result;
+        interpolate5 (s0, s1, s2, s3, s4, f, result);
+        return result;
     }
 
     /** The window ending at ring[last]. Indexed loads of single samples, which the compiler
@@ -115,14 +126,14 @@ namespace
     }
 
     /** destination[k] += gains[k] × the window ending at ring[indices[k]], for windows inside
-        the ring.
+        the ring, sample by sample.
     */
-    WENDREL_KERNEL_CLONES void addWindows (float* __restrict destination,
-                                           const float* ring,
-                                           const int* __restrict indices,
-                                           const float* __restrict fractions,
-                                           const float* __restrict gains,
-                                           int n) noexcept
+    inline void addWindowsOneByOne (float* __restrict destination,
+                                    const float* ring,
+                                    const int* __restrict indices,
+                                    const float* __restrict fractions,
+                                    const float* __restrict gains,
+                                    int n) noexcept
     {
         // Indexed here, not through lagrange5At: the compiler makes gathers of these loads only
         // when it sees them in the loop itself.
@@ -132,6 +143,53 @@ namespace
             const auto value = lagrange5 (ring[i - 4], ring[i - 3], ring[i - 2], ring[i - 1], ring[i], fractions[k]);
             destination[k] = destination[k] + gains[k] * value;
         }
+    }
+
+    /** The same for a chunk's windows, all inside the ring. */
+    WENDREL_KERNEL_CLONES void addWindows (float* __restrict destination,
+                                           const float* ring,
+                                           const int* __restrict indices,
+                                           const float* __restrict fractions,
+                                           const float* __restrict gains,
+                                           int n) noexcept
+    {
+        int k = 0;
+#if defined(__GNUC__)
+        // A slowly gliding delay mostly reads consecutive windows: eight of them are then five
+        // plain vector loads, where gathers would fetch each sample alone.
+        using Lanes = float __attribute__ ((vector_size (32)));
+        constexpr int lanes = 8;
+
+        for (; k + lanes <= n; k += lanes)
+        {
+            const auto first = indices[k];
+            bool consecutive = true;
+            for (int j = 1; j < lanes; ++j)
+                consecutive = consecutive && indices[k + j] == first + j;
+
+            if (!consecutive)
+            {
+                addWindowsOneByOne (destination + k, ring, indices + k, fractions + k, gains + k, lanes);
+                continue;
+            }
+
+            // Named, not an array, so that they stay in registers.
+            Lanes s0, s1, s2, s3, s4, f, g, sum, value;
+            std::memcpy (&s0, ring + first - 4, sizeof (Lanes));
+            std::memcpy (&s1, ring + first - 3, sizeof (Lanes));
+            std::memcpy (&s2, ring + first - 2, sizeof (Lanes));
+            std::memcpy (&s3, ring + first - 1, sizeof (Lanes));
+            std::memcpy (&s4, ring + first, sizeof (Lanes));
+            std::memcpy (&f, fractions + k, sizeof (Lanes));
+            std::memcpy (&g, gains + k, sizeof (Lanes));
+            std::memcpy (&sum, destination + k, sizeof (Lanes));
+
+            interpolate5 (s0, s1, s2, s3, s4, f, value);
+            sum = sum + g * value;
+            std::memcpy (destination + k, &sum, sizeof (Lanes));
+        }
+#endif
+        addWindowsOneByOne (destination + k, ring, indices + k, fractions + k, gains + k, n - k);
     }
 
     /** The same for any window, wrapping at the ring's ends. */

@@ -72,6 +72,13 @@ public:
             return;
         }
 
+        if (countdown <= 0)
+        {
+            for (int k = 0; k < numSteps; ++k)
+                values[k] = target;
+            return;
+        }
+
         for (int k = 0; k < numSteps; ++k)
             values[k] = getNextValue();
     }
