@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -34,11 +35,19 @@ juce::MemoryBlock patternBytes (size_t size, int seed)
     return block;
 }
 
-juce::MemoryBlock contentOf (const juce::File& file)
+/** The file's bytes, as a string: comparing two empty memory blocks passes a null pointer
+    to memcmp inside the framework.
+*/
+std::string contentOf (const juce::File& file)
 {
     juce::MemoryBlock block;
     file.loadFileAsData (block);
-    return block;
+    return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+std::string asText (const juce::MemoryBlock& block)
+{
+    return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
 
 /** The names in a folder, hidden ones too, sorted. */
@@ -118,7 +127,7 @@ TEST_F (SafeFileWrite, WritesNewAndReplacesOldFilesLeavingNothingElse)
 
         EXPECT_TRUE (result.ok) << c.what << ": " << result.error;
         EXPECT_TRUE (result.error.isEmpty()) << c.what;
-        EXPECT_EQ (contentOf (target), bytes) << c.what;
+        EXPECT_EQ (contentOf (target), asText (bytes)) << c.what;
         EXPECT_EQ (namesIn (folder), juce::StringArray (c.name)) << c.what;
         target.deleteFile();
     }
@@ -272,7 +281,7 @@ TEST_F (SafeFileWrite, LinksAreFollowedAndStayLinks)
 
         EXPECT_TRUE (result.ok) << result.error;
         EXPECT_EQ (typeOf (c.link), static_cast<mode_t> (S_IFLNK));
-        EXPECT_EQ (contentOf (c.pointee), bytes);
+        EXPECT_EQ (contentOf (c.pointee), asText (bytes));
     }
 
     EXPECT_EQ (namesIn (real), juce::StringArray ("Echo.tappreset", "New.tappreset"));
@@ -379,13 +388,13 @@ TEST_F (SafeFileWrite, KilledWriterLeavesTheTargetIntactAndTheNextWriteCleansUp)
     EXPECT_TRUE (leftover.startsWith (".wendrel-" + juce::String (static_cast<int> (child)) + "-")) << leftover;
     EXPECT_EQ (names[1], "Echo.tappreset");
     EXPECT_EQ (folder.getChildFile (leftover).getSize(), 50000);
-    EXPECT_EQ (contentOf (target), old);
+    EXPECT_EQ (contentOf (target), asText (old));
 
     const auto fresh = patternBytes (20000, 3);
     ASSERT_TRUE (AtomicFileWriter::write (target, fresh.getData(), fresh.getSize()).ok);
 
     EXPECT_EQ (namesIn (folder), juce::StringArray ("Echo.tappreset"));
-    EXPECT_EQ (contentOf (target), fresh);
+    EXPECT_EQ (contentOf (target), asText (fresh));
 }
 
 //==============================================================================================
@@ -411,7 +420,7 @@ protected:
 
     void expectUntouched (const juce::String& what)
     {
-        EXPECT_EQ (contentOf (target), old) << what;
+        EXPECT_EQ (contentOf (target), asText (old)) << what;
         EXPECT_EQ (namesIn (files), juce::StringArray ("Echo.tappreset")) << what;
     }
 
@@ -464,7 +473,7 @@ TEST_F (SafeFileWriteOnTmpfs, DiskFullAtAnyPointLeavesTheOldFileAndNoTemporaryFi
     disk->removeFiller();
     const auto result = AtomicFileWriter::write (target, fresh.getData(), fresh.getSize());
     EXPECT_TRUE (result.ok) << result.error;
-    EXPECT_EQ (contentOf (target), fresh);
+    EXPECT_EQ (contentOf (target), asText (fresh));
 }
 
 TEST_F (SafeFileWriteOnTmpfs, ReadOnlyDiskIsReportedAndTheFileStays)
