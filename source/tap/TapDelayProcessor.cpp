@@ -146,7 +146,9 @@ void TapDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 void TapDelayProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
-    pushPadded (inputHistory, buffer, numSamples);
+    // The host's buffer may be marked clear while holding samples written through raw
+    // pointers: its flag is not trusted.
+    pushPadded (inputHistory, buffer, numSamples, false);
 
     for (auto& t : taps)
         t.gather (numSamples, inputHistory.getNumChannels());
@@ -164,7 +166,7 @@ void TapDelayProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
             vesk::dsp::zeroNonFinite (buffer.getWritePointer (c), numSamples);
 
     raiseOutputLevels (buffer);
-    pushPadded (feedbackHistory, buffer, numSamples);
+    pushPadded (feedbackHistory, buffer, numSamples, buffer.hasBeenCleared());
 }
 
 // Each output channel gathers every tap's share in tap order, in one pass over tiles of the
@@ -209,7 +211,8 @@ void TapDelayProcessor::panTaps (juce::AudioBuffer<float>& buffer) noexcept
 // the missing channels count as silence, so every ring still moves on by the block.
 void TapDelayProcessor::pushPadded (vesk::dsp::CircularBuffer& ring,
                                     const juce::AudioBuffer<float>& buffer,
-                                    int numSamples) const noexcept
+                                    int numSamples,
+                                    bool knownSilent) const noexcept
 {
     std::array<const float*, maxOutputChannels> channels{};
     const auto numChannels = juce::jmin (ring.getNumChannels(), maxOutputChannels);
@@ -217,7 +220,7 @@ void TapDelayProcessor::pushPadded (vesk::dsp::CircularBuffer& ring,
     for (int c = 0; c < numChannels; ++c)
         channels[(size_t) c] = c < buffer.getNumChannels() ? buffer.getReadPointer (c) : silence.getReadPointer (0);
 
-    ring.push (channels.data(), numChannels, numSamples);
+    ring.push (channels.data(), numChannels, numSamples, knownSilent);
 }
 
 void TapDelayProcessor::raiseOutputLevels (const juce::AudioBuffer<float>& buffer) noexcept

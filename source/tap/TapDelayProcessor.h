@@ -80,7 +80,8 @@ private:
     void panTaps (juce::AudioBuffer<float>& buffer) noexcept;
     void pushPadded (vesk::dsp::CircularBuffer& ring,
                      const juce::AudioBuffer<float>& buffer,
-                     int numSamples) const noexcept;
+                     int numSamples,
+                     bool knownSilent) const noexcept;
     void raiseOutputLevels (const juce::AudioBuffer<float>& buffer) noexcept;
 
     // Declaration order is construction order: the taps' routes read the histories, the

@@ -32,10 +32,13 @@ void CircularBuffer::prepare (int numChannels, int numSamples)
 
 void CircularBuffer::push (const juce::AudioBuffer<float>& block, int numSamples) noexcept
 {
-    push (block.getArrayOfReadPointers(), block.getNumChannels(), numSamples);
+    push (block.getArrayOfReadPointers(), block.getNumChannels(), numSamples, block.hasBeenCleared());
 }
 
-void CircularBuffer::push (const float* const* channels, int numBlockChannels, int numSamples) noexcept
+void CircularBuffer::push (const float* const* channels,
+                           int numBlockChannels,
+                           int numSamples,
+                           bool knownSilent) noexcept
 {
     const auto length = buffer.getNumSamples();
     const auto start = writePosition.load();
@@ -48,7 +51,7 @@ void CircularBuffer::push (const float* const* channels, int numBlockChannels, i
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         auto& zeroRun = zeroRuns[(size_t) c];
-        const auto silent = isAllZeroBits (channels[c], numSamples);
+        const auto silent = knownSilent || isAllZeroBits (channels[c], numSamples);
 
         if (silent && zeroRun >= length)
             continue; // silence over silence: the ring already holds exactly these bits

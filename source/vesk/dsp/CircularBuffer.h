@@ -27,12 +27,14 @@ public:
 
     /** Appends the first numSamples samples of every ring channel's counterpart in block.
         The block must have at least as many channels as the ring, and numSamples must not
-        exceed the ring length.
+        exceed the ring length. A block marked clear is taken as silent without looking.
     */
     void push (const juce::AudioBuffer<float>& block, int numSamples) noexcept;
 
-    /** Same as push() for a channel array. */
-    void push (const float* const* channels, int numBlockChannels, int numSamples) noexcept;
+    /** Same as push() for a channel array. knownSilent tells that every channel holds only
+        zero bits (+0), which spares looking.
+    */
+    void push (const float* const* channels, int numBlockChannels, int numSamples, bool knownSilent = false) noexcept;
 
     int getNumChannels() const noexcept { return buffer.getNumChannels(); }
     int getLength() const noexcept { return buffer.getNumSamples(); }
