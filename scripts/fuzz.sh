@@ -9,7 +9,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-30}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_state fuzz_preset_file fuzz_parameter_text fuzz_render_command_line fuzz_wav_input)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_state_read fuzz_state fuzz_preset_read fuzz_preset_file fuzz_parameter_text fuzz_render_command_line fuzz_wav_input)
 
 bash "$ROOT/scripts/setup.sh"
 source "$ROOT/scripts/sanitizer-build.sh"
@@ -25,7 +25,8 @@ export HOME="$build/fuzz-home"
 mkdir -p "$HOME"
 
 for target in "${targets[@]}"; do
-    seeds="$ROOT/tests/fuzz/corpus/$target"
+    seeds_of="$(awk -v t="$target" '$1 == t { print ($3 != "" ? $3 : $1) }' "$ROOT/tests/fuzz/max-len.txt")"
+    seeds="$ROOT/tests/fuzz/corpus/${seeds_of:-$target}"
     corpus="$build/fuzz-corpus/$target"
     mkdir -p "$corpus"
     dictionary=()

@@ -7,9 +7,7 @@
 #include "vesk/presets/PresetXml.h"
 
 #include <algorithm>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -39,18 +37,6 @@ std::vector<juce::String> sorted (std::vector<juce::String> ids)
     return ids;
 }
 
-// Rewritten in place: the framework's replaceWithData makes, writes and renames a temporary
-// file each time.
-bool writeScratchFile (const juce::File& file, const std::uint8_t* data, std::size_t size)
-{
-    const auto fd = open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-
-    const auto written = size == 0 || write (fd, data, size) == static_cast<ssize_t> (size);
-    return close (fd) == 0 && written;
-}
-
 void requireOneEntryPerParameter (tap::TapDelayProcessor& processor)
 {
     static const auto parameterIds = [&processor]
@@ -76,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::ignoreUnused (checkedOnce);
 
     static const auto file = fuzz::scratchFolder().getChildFile ("Fuzzed.tappreset");
-    fuzz::require (writeScratchFile (file, data, size), "the scratch file can be written");
+    fuzz::require (fuzz::writeScratchFile (file, data, size), "the scratch file can be written");
 
     const auto before = processor.getTreeState().state;
     const auto entries = before.getNumChildren();

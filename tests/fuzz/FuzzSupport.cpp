@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fuzz
@@ -61,6 +63,16 @@ void restoreKnownValues()
     for (size_t i = 0; i < known.size(); ++i)
         if (auto* parameter = parameters[static_cast<int> (i)]; parameter->getValue() != known[i])
             parameter->setValueNotifyingHost (known[i]);
+}
+
+bool writeScratchFile (const juce::File& file, const std::uint8_t* data, std::size_t size)
+{
+    const auto fd = open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+
+    const auto written = size == 0 || write (fd, data, size) == static_cast<ssize_t> (size);
+    return close (fd) == 0 && written;
 }
 
 void require (bool condition, const char* promise)

@@ -32,6 +32,11 @@ tap::TapDelayProcessor& sharedProcessor();
 */
 void restoreKnownValues();
 
+/** Writes the bytes over the file in place: the framework's replaceWithData makes, writes and
+    renames a temporary file each time.
+*/
+bool writeScratchFile (const juce::File& file, const std::uint8_t* data, std::size_t size);
+
 /** Aborts, naming the broken promise, when the condition is false. */
 void require (bool condition, const char* promise);
 
