@@ -232,9 +232,14 @@ TEST (Stress, RestoreFromAHostThreadWhileTheTimerWritesTheState)
     AutomationThread automation (p);
     HostRestoreThread host (p, original);
 
-    // The message thread: the value tree state's timer and the preset manager's updates.
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+    // The message thread: the value tree state's timer and the preset manager's updates. On a
+    // loaded machine (or under ThreadSanitizer) restorations come slowly: the run lasts until
+    // enough of them overlapped the timer, within a generous bound.
+    constexpr int enoughRestorations = 11;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto end = start + 1000.0 * seconds, limit = start + 60000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < limit
+           && (juce::Time::getMillisecondCounterHiRes() < end || host.restorations.load() < enoughRestorations))
         test::runMessageLoop();
 
     host.thread.stop();
@@ -245,7 +250,7 @@ TEST (Stress, RestoreFromAHostThreadWhileTheTimerWritesTheState)
     test::runMessageLoop();
 
     EXPECT_EQ (save (p), original);
-    EXPECT_GT (host.restorations.load(), 10);
+    EXPECT_GE (host.restorations.load(), enoughRestorations);
     EXPECT_EQ (audio.nonFiniteBlocks.load(), 0);
 }
 } // namespace
