@@ -284,14 +284,16 @@ void Tap::render (int numSamples) noexcept
 
     if (!isActive())
     {
-        level.exchange (0.0f);
+        level.store (0.0f, std::memory_order_release);
         return;
     }
 
     const auto peak =
         silent ? 0.0f : juce::jmin (1.0f, vesk::dsp::peakMagnitude (workBuffer.getReadPointer (0), numSamples));
-    const auto stored = level.load();
-    level.exchange (stored < peak ? peak : 0.995f * stored);
+    // Only this thread writes the level, so a plain release store will do: an exchange would
+    // also wait for the ring's just written block to leave the store buffer.
+    const auto stored = level.load (std::memory_order_relaxed);
+    level.store (stored < peak ? peak : 0.995f * stored, std::memory_order_release);
 
     panner.setPosition (x->get(), y->get(), z->get(), false);
 

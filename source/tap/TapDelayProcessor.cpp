@@ -234,7 +234,9 @@ void TapDelayProcessor::raiseOutputLevels (const juce::AudioBuffer<float>& buffe
         auto& cell = outputLevels[(size_t) c];
         // Finite: the output was cleaned before it is measured.
         const auto peak = vesk::dsp::peakMagnitude (buffer.getReadPointer (c), buffer.getNumSamples());
-        cell.exchange (juce::jmax (std::abs (cell.load()), peak));
+        // A store, not an exchange: the old value is not wanted, and an exchange would wait for
+        // every pending store of the block to drain first.
+        cell.store (juce::jmax (std::abs (cell.load()), peak), std::memory_order_release);
     }
 }
 
