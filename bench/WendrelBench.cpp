@@ -1,8 +1,10 @@
 // Measures the engine's cost in the scenarios a session will meet: 48 kHz, 512-sample blocks,
 // one thread. Prints the real-time factor (seconds of audio per CPU second) and the CPU time
-// per active route and sample.
+// per active route and sample. The last scenario times the headphone fold of a 7.1.4 output
+// alone, against scenario 2 when both ran.
 
 #include "EngineScenarios.h"
+#include "vesk/dsp/HeadphoneRenderer.h"
 
 #include <ctime>
 #include <functional>
@@ -39,7 +41,7 @@ std::unique_ptr<tap::TapDelayProcessor> makeProcessor (const Scenario& s)
 /** Times blocks of noise through the scenario; with a lifetime in blocks, a new instance
     takes over after that many, so only the first blocks of instances are timed.
 */
-void run (const Scenario& s, double audioSeconds, int lifetimeBlocks = 0)
+double run (const Scenario& s, double audioSeconds, int lifetimeBlocks = 0)
 {
     auto processor = makeProcessor (s);
     const auto routes = s.setUp (*processor);
@@ -80,6 +82,47 @@ void run (const Scenario& s, double audioSeconds, int lifetimeBlocks = 0)
         std::cout << std::setprecision (3) << std::setw (10) << 1.0e9 * cpu / (samples * routes) << " ns/route/sample"
                   << "  (" << routes << " routes)";
     std::cout << std::endl;
+    return seconds / cpu;
+}
+
+constexpr const char* headphoneScenario = "headphones: a 7.1.4 output folded to 2 ears";
+
+/** Times the headphone renderer alone on 12 channels of noise, with the default SOFA set. */
+double runHeadphones (double audioSeconds)
+{
+    vesk::dsp::SofaHrtf hrtf;
+    juce::String error;
+    if (!hrtf.load (vesk::dsp::SofaHrtf::getDefaultFile(), sampleRate, error))
+    {
+        std::cout << headphoneScenario << ": no SOFA set (" << error << ")" << std::endl;
+        return 0.0;
+    }
+
+    const auto layout = CS::create7point1point4();
+    vesk::dsp::HeadphoneRenderer renderer;
+    renderer.prepare (hrtf, vesk::dsp::SpeakerLayout (layout), blockSize);
+
+    juce::AudioBuffer<float> speakers (layout.size(), blockSize), ears (2, blockSize);
+    juce::Random random (7);
+    const auto numBlocks = static_cast<int> (audioSeconds * sampleRate / blockSize);
+
+    double cpu = 0.0;
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (int c = 0; c < layout.size(); ++c)
+            for (int k = 0; k < blockSize; ++k)
+                speakers.setSample (c, k, random.nextFloat() - 0.5f);
+
+        const auto start = threadCpuSeconds();
+        renderer.process (speakers.getArrayOfReadPointers(),
+                          ears.getWritePointer (0),
+                          ears.getWritePointer (1),
+                          blockSize);
+        cpu += threadCpuSeconds() - start;
+    }
+
+    const auto seconds = static_cast<double> (numBlocks * blockSize) / sampleRate;
+    return seconds / cpu;
 }
 } // namespace
 
@@ -111,17 +154,36 @@ int main (int argc, char** argv)
     const auto startUpScenario = scenarios.size();
     const auto startUpBlocks = static_cast<int> (0.2 * sampleRate / blockSize);
 
+    const auto headphones = static_cast<int> (scenarios.size()) + 1;
+
     if (list)
     {
         for (size_t i = 0; i < scenarios.size(); ++i)
             std::cout << i + 1 << '\t' << scenarios[i].name << '\n';
+        std::cout << headphones << '\t' << headphoneScenario << '\n';
         return 0;
     }
 
     std::cout << "Wendrel engine, 48 kHz, " << blockSize << "-sample blocks, " << audioSeconds
               << " s of audio per scenario\n";
+    double typical = 0.0;
     for (size_t i = 0; i < scenarios.size(); ++i)
         if (only == 0 || only == (int) i + 1)
-            run (scenarios[i], audioSeconds, i + 1 == startUpScenario ? startUpBlocks : 0);
+        {
+            const auto factor = run (scenarios[i], audioSeconds, i + 1 == startUpScenario ? startUpBlocks : 0);
+            if (i == 1)
+                typical = factor;
+        }
+
+    if (only == 0 || only == headphones)
+    {
+        const auto factor = runHeadphones (audioSeconds);
+        std::cout << std::left << std::setw (44) << (std::to_string (headphones) + " " + headphoneScenario)
+                  << std::right << std::fixed << std::setprecision (1) << std::setw (10) << factor << "x real time";
+        if (typical > 0.0 && factor > 0.0)
+            std::cout << "  (" << std::setprecision (2) << factor / typical << " x scenario 2's, which costs "
+                      << std::setprecision (1) << 100.0 * typical / factor << " % of this)";
+        std::cout << std::endl;
+    }
     return 0;
 }

@@ -23,13 +23,16 @@ install_bundle "$artefacts/LV2/Wendrel.lv2" "$HOME/.lv2"
 mkdir -p "$factory"
 cp -R "$ROOT/presets/factory/." "$factory/"
 
-# A short test signal through a patch of a few taps, to a 7.1.4 file.
+# A short test signal through a patch of a few taps, to a 7.1.4 file, and the same 7.1.4 folded
+# to two ears for headphones (the system's default HRTF set, MIT KEMAR).
 demo="$BUILD_DIR/render"
 mkdir -p "$demo"
 python3 "$ROOT/scripts/make-test-signal.py" "$demo/test-signal.wav"
-"$BUILD_DIR/tools/wendrel-render" --layout 7.1.4 --tail 4 \
-    --preset "$ROOT/presets/factory/Space/Rising Spiral.tappreset" \
-    "$demo/test-signal.wav" "$demo/wendrel-demo-7.1.4.wav"
+for fold in "" --headphones; do
+    "$BUILD_DIR/tools/wendrel-render" --layout 7.1.4 --tail 4 ${fold:+"$fold"} \
+        --preset "$ROOT/presets/factory/Space/Rising Spiral.tappreset" \
+        "$demo/test-signal.wav" "$demo/wendrel-demo-7.1.4${fold:+-headphones}.wav"
+done
 
 echo
 echo "Built:"
@@ -41,4 +44,5 @@ echo "  $HOME/.vst3/Wendrel.vst3"
 echo "  $HOME/.lv2/Wendrel.lv2"
 echo "  factory presets: $factory ($(find "$factory" -name '*.tappreset' | wc -l) presets)"
 echo "Rendered the test signal through \"Rising Spiral\" to:"
-echo "  $demo/wendrel-demo-7.1.4.wav (channel peaks above)"
+echo "  $demo/wendrel-demo-7.1.4.wav (7.1.4, 12 channels; peaks above)"
+echo "  $demo/wendrel-demo-7.1.4-headphones.wav (the same 7.1.4 for headphones: listen to this one)"

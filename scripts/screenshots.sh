@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Standalone, runs it on a virtual display without a sound card and saves PNG
 # screenshots of its window into build/screenshots/: the default window, each view mode,
-# a dragged tap and another tap's Feedback tab.
+# a dragged tap, another tap's Feedback tab, the preset menu and the Options menu.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -76,6 +76,22 @@ shoot() {
     snap preset-menu
     xdotool key Escape
 
+    # The application's Options menu with the headphone fold turned on: its button sits in the
+    # title bar's top-left corner; the fold is the menu's second item.
+    local window_x window_y
+    read -r window_x window_y < <(window_origin "$window")
+    options() {
+        xdotool mousemove $((window_x + 30)) $((window_y + 12)) click 1
+        sleep 1
+    }
+    options
+    xdotool key Down Down Return
+    sleep 1
+    options
+    snap standalone-options
+    convert "$out/standalone-options.png" -crop "480x260+$window_x+$window_y" +repage "$out/standalone-options.png"
+    xdotool key Escape
+
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     trap - EXIT
@@ -90,6 +106,12 @@ editor_origin() {
     y="$(echo "$geometry" | sed -n 's/^Y=//p')"
     height="$(echo "$geometry" | sed -n 's/^HEIGHT=//p')"
     echo "$x $((y + height - 650))"
+}
+
+window_origin() {
+    local geometry
+    geometry="$(xdotool getwindowgeometry --shell "$1")"
+    echo "$(echo "$geometry" | sed -n 's/^X=//p') $(echo "$geometry" | sed -n 's/^Y=//p')"
 }
 
 if [ "${1:-}" = "--inside" ]; then

@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     fuzz::require (std::isfinite (o.tailSeconds) && o.tailSeconds >= 0.0, "the tail is a finite length");
     for (const auto& s : o.settings)
         fuzz::require (std::isfinite (s.value) && s.id.isNotEmpty(), "a setting names a parameter and a finite value");
+    fuzz::require (o.hrtf == juce::File() || o.headphones, "an HRTF file is taken only with --headphones");
     [[maybe_unused]] const auto layout = tap::render::OutputLayouts::fromName (o.layoutName);
     return 0;
 }

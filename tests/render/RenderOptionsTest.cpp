@@ -62,6 +62,27 @@ TEST (RenderOptions, DefaultsAre714At24BitWithoutTail)
     EXPECT_TRUE (parsed.options.settings.empty());
 }
 
+TEST (RenderOptions, HeadphonesTakeAnOptionalSofaFile)
+{
+    const auto plain = parseArguments (words ("in.wav out.wav"));
+    EXPECT_FALSE (plain.options.headphones);
+
+    const auto byDefault = parseArguments (words ("--headphones in.wav out.wav"));
+    ASSERT_FALSE (byDefault.failed()) << byDefault.error;
+    EXPECT_TRUE (byDefault.options.headphones);
+    EXPECT_EQ (byDefault.options.hrtf, juce::File());
+
+    for (const auto* line :
+         { "--headphones --hrtf my.sofa in.wav out.wav", "--hrtf=my.sofa in.wav out.wav --headphones" })
+    {
+        const auto parsed = parseArguments (words (line));
+        ASSERT_FALSE (parsed.failed()) << parsed.error;
+        EXPECT_TRUE (parsed.options.headphones);
+        EXPECT_EQ (parsed.options.hrtf, here ("my.sofa"));
+        EXPECT_EQ (parsed.options.output, here ("out.wav"));
+    }
+}
+
 TEST (RenderOptions, HelpNeedsNoFiles)
 {
     for (const auto* line : { "--help", "-h", "in.wav -h" })
@@ -113,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P (Lines,
                                              BadLine{ "--set Tap-A-Output=-6dB in.wav out.wav", "is not a number" },
                                              BadLine{ "--set Tap-A-Output= in.wav out.wav", "is not a number" },
                                              BadLine{ "--frobnicate in.wav out.wav", "unknown option '--frobnicate'" },
-                                             BadLine{ "in.wav out.wav --layout", "needs a value" }),
+                                             BadLine{ "in.wav out.wav --layout", "needs a value" },
+                                             BadLine{ "--hrtf set.sofa in.wav out.wav", "--hrtf needs --headphones" },
+                                             BadLine{ "--headphones=yes in.wav out.wav", "takes no value" },
+                                             BadLine{ "--headphones in.wav out.wav --hrtf", "needs a value" }),
                           test::NameFromPrintedParam());
 
 TEST (RenderOptions, NumbersAreWholeFiniteDecimals)

@@ -2,8 +2,10 @@
 #include "helpers/ChildProcess.h"
 #include "helpers/TemporaryFolder.h"
 #include "render/CommandLine.h"
+#include "render/WavChannelOrder.h"
 #include "tap/TapDelayProcessor.h"
 #include "vesk/AtomicFileWriter.h"
+#include "vesk/dsp/HeadphoneRenderer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -248,6 +250,59 @@ TEST_F (RendererTest, A714RenderIsA12ChannelWavInMaskOrderAtTheInputRate)
 
     EXPECT_EQ (result.peaks[6].name, "Lss");
     EXPECT_EQ (result.peaks[4].name, "Lrs");
+}
+
+// The binaural file is the multichannel render folded by the library's headphone renderer,
+// with the default SOFA set at the input's rate.
+TEST_F (RendererTest, HeadphonesWriteTheLayoutFoldedToTwoEars)
+{
+    const auto input = noise (1, 9000);
+    auto options = optionsFor (writeInput (input, 44100.0), "7.1.4");
+    options.tailSeconds = 0.1;
+    options.settings = { { "Tap-A-Input-0", 0.0f }, { "Tap-A-Input-Time-0", 5.0f }, { "Tap-A-X", -1.0f },
+                         { "Tap-A-Y", 0.0f },       { "Tap-B-Input-0", -20.0f },    { "Tap-B-Z", 1.0f } };
+    ASSERT_FALSE (render (options).failed());
+    const auto speakers = readWav (options.output);
+
+    options.headphones = true;
+    options.output = folder.getChildFile ("ears.wav");
+    const auto result = render (options);
+    ASSERT_FALSE (result.failed()) << result.error;
+    const auto ears = readWav (options.output);
+    ASSERT_NE (ears.reader, nullptr);
+    EXPECT_EQ (ears.reader->numChannels, 2u);
+    EXPECT_EQ (ears.reader->sampleRate, 44100.0);
+    EXPECT_EQ (ears.reader->lengthInSamples, speakers.reader->lengthInSamples);
+    ASSERT_EQ (result.peaks.size(), 2u);
+    EXPECT_EQ (result.numChannels, 2);
+
+    // The speaker file back in the processor's order, folded here.
+    const auto order = WavChannelOrder::forLayout (CS::create7point1point4());
+    juce::AudioBuffer<float> inProcessorOrder (12, speakers.audio.getNumSamples());
+    for (int f = 0; f < 12; ++f)
+        inProcessorOrder
+            .copyFrom (order.processorChannel[(size_t) f], 0, speakers.audio, f, 0, inProcessorOrder.getNumSamples());
+
+    vesk::dsp::SofaHrtf hrtf;
+    juce::String error;
+    ASSERT_TRUE (hrtf.load (vesk::dsp::SofaHrtf::getDefaultFile(), 44100.0, error)) << error;
+    vesk::dsp::HeadphoneRenderer fold;
+    fold.prepare (hrtf, vesk::dsp::SpeakerLayout (CS::create7point1point4()), 512);
+    juce::AudioBuffer<float> expected (2, inProcessorOrder.getNumSamples());
+    fold.process (inProcessorOrder.getArrayOfReadPointers(),
+                  expected.getWritePointer (0),
+                  expected.getWritePointer (1),
+                  expected.getNumSamples());
+
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_GT (peakOf (ears.audio, c), 0.01f);
+        EXPECT_LT (deviation (ears.audio, c, expected, c, 0, 1.0f), 2.0e-5f) << c;
+        EXPECT_NEAR (result.peaks[(size_t) c].peak, peakOf (ears.audio, c), 1.0e-6f);
+    }
+    // Tap A at the far left: the left ear is the louder.
+    EXPECT_GT (ears.audio.getRMSLevel (0, 0, ears.audio.getNumSamples()),
+               2.0f * ears.audio.getRMSLevel (1, 0, ears.audio.getNumSamples()));
 }
 
 TEST_F (RendererTest, AMultichannelInputIsReadInTheOrderTheRendererWrites)
@@ -506,7 +561,13 @@ INSTANTIATE_TEST_SUITE_P (
         BadRun{ "OutputLinksToTheInput", "IN DIR/link.wav", 1, "it is the input 'DIR/in.wav'" },
         BadRun{ "OutputIsTheState", "--state DIR/zeros.state IN DIR/zeros.state", 1, "it is the state file" },
         BadRun{ "ValueNotANumber", "--set Tap-A-Output=loud IN OUT", 2, "is not a number" },
-        BadRun{ "BitDepth", "--bits 16 IN OUT", 2, "--bits must be 24 or 32" }),
+        BadRun{ "BitDepth", "--bits 16 IN OUT", 2, "--bits must be 24 or 32" },
+        BadRun{ "MissingHrtf", "--headphones --hrtf DIR/none.sofa IN OUT", 1, "cannot read HRTF file 'DIR/none.sofa'" },
+        BadRun{ "HrtfNotSofa", "--headphones --hrtf DIR/text.wav IN OUT", 1, "it is not a SOFA file" },
+        BadRun{ "HrtfFromADevice", "--headphones --hrtf /dev/zero IN OUT", 1, "is not a regular file" },
+        BadRun{ "HrtfThatIsAFolder", "--headphones --hrtf DIR IN OUT", 1, "is not a regular file" },
+        BadRun{ "OutputIsTheHrtf", "--headphones --hrtf DIR/text.wav IN DIR/text.wav", 1, "it is the HRTF file" },
+        BadRun{ "HrtfWithoutHeadphones", "--hrtf DIR/text.wav IN OUT", 2, "--hrtf needs --headphones" }),
     caseName);
 
 TEST_F (RendererTest, AHeaderClaimingMoreThanTheFileHoldsRendersWhatIsThere)

@@ -20,7 +20,8 @@ namespace
     void printSummary (std::ostream& out, const RenderOptions& options, const RenderResult& result)
     {
         const auto seconds = static_cast<double> (result.numSamples) / result.sampleRate;
-        out << "wrote " << options.output.getFullPathName() << ": " << options.layoutName << ", " << result.numChannels
+        out << "wrote " << options.output.getFullPathName() << ": " << options.layoutName
+            << (options.headphones ? " folded for headphones (binaural)" : "") << ", " << result.numChannels
             << " channels, " << result.sampleRate << " Hz, " << (options.bitDepth == 32 ? "32-bit float" : "24-bit")
             << ", " << juce::String (seconds, 3) << " s\n";
 

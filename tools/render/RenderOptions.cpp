@@ -1,6 +1,7 @@
 #include "render/RenderOptions.h"
 
 #include "render/OutputLayouts.h"
+#include "vesk/dsp/SofaHrtf.h"
 
 #include <cerrno>
 #include <cmath>
@@ -55,6 +56,9 @@ namespace
             if (result.error.isEmpty() && !result.options.showHelp)
                 readFiles (positional);
 
+            if (result.options.hrtf != juce::File() && !result.options.headphones)
+                fail ("--hrtf needs --headphones");
+
             return result;
         }
 
@@ -77,8 +81,20 @@ namespace
                 readValue (argument, [this] (const juce::String& v) { result.options.state = toFile (v); });
             else if (name == "-p" || name == "--preset")
                 readValue (argument, [this] (const juce::String& v) { result.options.preset = toFile (v); });
+            else if (name == "--headphones")
+                readFlag (argument, result.options.headphones);
+            else if (name == "--hrtf")
+                readValue (argument, [this] (const juce::String& v) { result.options.hrtf = toFile (v); });
             else
                 fail ("unknown option '" + name + "' (see --help)");
+        }
+
+        void readFlag (const Argument& argument, bool& flag)
+        {
+            if (argument.hasInlineValue)
+                return fail ("option " + argument.name + " takes no value");
+
+            flag = true;
         }
 
         template <typename Use>
@@ -203,6 +219,13 @@ juce::String getUsage()
           "  -p, --preset FILE     loads a preset file (.tappreset) after the state\n"
           "  -t, --tail SECONDS    renders this much silence after the input so delays ring\n"
           "                        out (default 0)\n"
+          "      --headphones      writes OUTPUT as a 2-channel binaural file for headphones:\n"
+          "                        what the layout's speakers would play, as heard from the\n"
+          "                        listening position (instead of the layout's channels)\n"
+          "      --hrtf FILE       the head-related impulse responses of --headphones, a SOFA\n"
+          "                        file (default: "
+        + vesk::dsp::SofaHrtf::getDefaultFile().getFullPathName()
+        + ")\n"
           "  -h, --help            shows this text\n"
           "\n"
           "Routes reach their set gains and delays before the first input sample (the\n"

@@ -24,6 +24,11 @@ struct RenderOptions
     int bitDepth = 24; ///< 24 (integer) or 32 (float)
     double tailSeconds = 0.0;
     std::vector<ParameterSetting> settings; ///< applied after the state, in order
+    /** The output is the layout folded to two ears (binaural, for headphones) instead of the
+        layout's channels.
+    */
+    bool headphones = false;
+    juce::File hrtf; ///< the SOFA file of the fold; the system's default set when it is the default File
     bool showHelp = false;
 };
 

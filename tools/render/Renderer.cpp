@@ -7,6 +7,7 @@
 #include "tap/StateBlockCheck.h"
 #include "tap/TapDelayProcessor.h"
 #include "vesk/AtomicFileWriter.h"
+#include "vesk/dsp/HeadphoneRenderer.h"
 #include "vesk/presets/PresetXml.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -89,8 +90,8 @@ namespace
 
         RenderResult run()
         {
-            if (checkOutput() && openInput() && chooseLayouts() && createProcessor() && loadState() && loadPreset()
-                && applySettings() && prepare() && openOutput() && renderAll() && finishOutput())
+            if (checkOutput() && openInput() && chooseLayouts() && loadHrtf() && createProcessor() && loadState()
+                && loadPreset() && applySettings() && prepare() && openOutput() && renderAll() && finishOutput())
                 fillResult();
 
             return result;
@@ -123,7 +124,8 @@ namespace
 
             for (const auto& [other, what] : { std::pair{ &options.input, "input" },
                                                std::pair{ &options.state, "state file" },
-                                               std::pair{ &options.preset, "preset file" } })
+                                               std::pair{ &options.preset, "preset file" },
+                                               std::pair{ &options.hrtf, "HRTF file" } })
                 if (isSameFile (options.output, *other))
                     return fail ("cannot write output " + quoted (options.output) + ": it is the " + what + " "
                                  + quoted (*other));
@@ -178,8 +180,22 @@ namespace
                 return fail ("the input has " + juce::String (numInputs) + " channels: a " + options.layoutName
                              + " output takes a mono, stereo or " + describe (outputSet) + " input");
 
-            outputOrder = WavChannelOrder::forLayout (outputSet);
+            outputOrder = WavChannelOrder::forLayout (options.headphones ? CS::stereo() : outputSet);
             inputOrder = WavChannelOrder::forLayout (inputSet);
+            return true;
+        }
+
+        // Before the processor: a set that cannot be read stops the render with nothing written.
+        bool loadHrtf()
+        {
+            if (!options.headphones)
+                return true;
+
+            const auto file = options.hrtf == juce::File() ? vesk::dsp::SofaHrtf::getDefaultFile() : options.hrtf;
+            juce::String why;
+            if (!hrtf.load (file, sampleRate, why))
+                return fail ("cannot read HRTF file " + quoted (file) + ": " + why);
+
             return true;
         }
 
@@ -284,6 +300,12 @@ namespace
             buffer.setSize (outputSet.size(), blockSize);
             inputBlock.setSize (inputSet.size(), blockSize);
 
+            if (options.headphones)
+            {
+                headphones.prepare (hrtf, vesk::dsp::SpeakerLayout (outputSet), blockSize);
+                ears.setSize (2, blockSize);
+            }
+
             // Every route glides to its new gain and delay over 0.1 s after the first block.
             // Running that glide on silence makes the render exact from the first sample.
             const auto glideBlocks = static_cast<int> (std::floor (0.1 * sampleRate)) / blockSize + 2;
@@ -322,7 +344,7 @@ namespace
         bool renderAll()
         {
             totalSamples = inputLength + static_cast<juce::int64> (std::llround (options.tailSeconds * sampleRate));
-            peaks.assign ((size_t) outputSet.size(), 0.0f);
+            peaks.assign (outputOrder.processorChannel.size(), 0.0f);
             reportsProgress = static_cast<double> (totalSamples) > progressThresholdSeconds * sampleRate;
 
             for (juce::int64 position = 0; position < totalSamples; position += blockSize)
@@ -358,6 +380,15 @@ namespace
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples);
             processor->processBlock (block, midi);
 
+            if (options.headphones)
+            {
+                headphones.process (block.getArrayOfReadPointers(),
+                                    ears.getWritePointer (0),
+                                    ears.getWritePointer (1),
+                                    numSamples);
+                block = juce::AudioBuffer<float> (ears.getArrayOfWritePointers(), 2, numSamples);
+            }
+
             std::vector<const float*> fileChannels;
             for (size_t f = 0; f < outputOrder.processorChannel.size(); ++f)
             {
@@ -387,7 +418,8 @@ namespace
         {
             writer.reset(); // writes the final header
 
-            const auto dataBytes = totalSamples * outputSet.size() * (options.bitDepth / 8);
+            const auto dataBytes =
+                totalSamples * (juce::int64) outputOrder.processorChannel.size() * (options.bitDepth / 8);
             if (bytesWritten < dataBytes)
                 return fail ("cannot write output " + quoted (options.output) + ": the file came out short");
 
@@ -399,7 +431,7 @@ namespace
 
         void fillResult()
         {
-            result.numChannels = outputSet.size();
+            result.numChannels = (int) outputOrder.processorChannel.size();
             result.sampleRate = sampleRate;
             result.numSamples = totalSamples;
 
@@ -418,6 +450,10 @@ namespace
         juce::int64 inputLength = 0;
         CS inputSet, outputSet;
         WavChannelOrder inputOrder, outputOrder;
+
+        vesk::dsp::SofaHrtf hrtf;
+        vesk::dsp::HeadphoneRenderer headphones;
+        juce::AudioBuffer<float> ears;
 
         std::unique_ptr<TapDelayProcessor> processor;
         juce::AudioBuffer<float> buffer, inputBlock;
