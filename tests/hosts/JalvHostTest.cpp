@@ -413,43 +413,44 @@ int firstSoundingSample (const juce::AudioBuffer<float>& audio, int fromChannel)
     return -1;
 }
 
-TEST_F (JalvHost, ListsTheFactoryBankAsPresetsWithoutANamelessOne)
+/** Checks jalv's "presets" listing in its log: "URI (label)" per preset, the labels being the
+    names the bar shows (the files' names), and no preset without a name.
+*/
+void expectTheBankListed (const juce::String& listing)
 {
-    auto& jalv = startJalv ({ WENDREL_LV2_URI });
-    ASSERT_TRUE (waitForPorts()) << log ("jalv.log");
-    ASSERT_TRUE (jalv.writeInput ("presets\n"));
-    juce::Thread::sleep (500);
-    EXPECT_EQ (stopJalv (jalv), 0) << log ("jalv.log");
-
-    // jalv prints "URI (label)" per preset; the bar's names are the files' names.
-    const auto listing = log ("jalv.log");
     const auto files = factoryFolder.findChildFiles (juce::File::findFiles, true, "*.tappreset");
     ASSERT_EQ (files.size(), 14);
     for (const auto& file : files)
-        EXPECT_TRUE (listing.contains ("#factory-" + file.getParentDirectory().getFileName().toLowerCase() + "-"))
-            << file.getFileName();
-    for (const auto* line : { "wendrel#factory-echoes-slapback (Slapback)",
-                              "wendrel#factory-echoes-ping-pong-wide (Ping-Pong Wide)",
-                              "wendrel#factory-space-floor-and-ceiling (Floor and Ceiling)",
-                              "wendrel#factory-ambient-top-layer-halo (Top Layer Halo)" })
-        EXPECT_TRUE (listing.contains (line)) << line << "\n" << listing;
-    EXPECT_EQ (juce::StringArray::fromLines (listing).joinIntoString ("\n").indexOf (" ()"), -1) << listing;
+        EXPECT_TRUE (listing.contains ("#factory-" + file.getParentDirectory().getFileName().toLowerCase() + "-"
+                                       + file.getFileNameWithoutExtension().toLowerCase().replaceCharacter (' ', '-')
+                                       + " (" + file.getFileNameWithoutExtension() + ")"))
+            << file.getFileName() << "\n"
+            << listing;
+    EXPECT_FALSE (listing.contains (" ()")) << listing;
     EXPECT_FALSE (listing.contains (juce::String (WENDREL_LV2_URI) + ":preset1")) << listing;
 }
 
-TEST_F (JalvHost, ABankPresetSoundsExactlyAsTheBarLoadsIt)
+// One jalv session for both, as the JACK servers of every test process take turns.
+TEST_F (JalvHost, ListsTheBankAndABankPresetSoundsExactlyAsTheBarLoadsIt)
 {
     auto& jalv = startJalv ({ WENDREL_LV2_URI });
     ASSERT_TRUE (waitForPorts()) << log ("jalv.log");
     // As a user does it: list the presets, then choose one (jalv applies only listed presets).
     ASSERT_TRUE (
         jalv.writeInput (juce::String ("presets\npreset ") + WENDREL_LV2_URI + "#factory-echoes-quarter-note-echo\n"));
-    juce::Thread::sleep (500); // the routes glide to the preset's values on silence
+    // jalv lists the controls once it has applied the preset (its output reaches the log a few
+    // kilobytes at a time); then the routes glide to the preset's values on silence.
+    const auto applied = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (remainingMs (20000));
+    while (!log ("jalv.log").contains ("wendrel_Tap_") && juce::Time::getMillisecondCounter() < applied)
+        juce::Thread::sleep (50);
+    ASSERT_TRUE (log ("jalv.log").contains ("wendrel_Tap_")) << "jalv did not apply the preset";
+    juce::Thread::sleep (500);
 
     const auto recorded = recordFromSilence (3.0);
     ASSERT_EQ (recorded.getNumChannels(), 13);
     ASSERT_GT (recorded.getNumSamples(), 96000);
     EXPECT_EQ (stopJalv (jalv), 0) << log ("jalv.log");
+    expectTheBankListed (log ("jalv.log"));
 
     // The bar's load of the same file, given what jalv's input was: silence, then the beeps
     // from the connection on. The first echo tells when that was, as the preset's shortest
@@ -473,15 +474,42 @@ TEST_F (JalvHost, ABankPresetSoundsExactlyAsTheBarLoadsIt)
     process (*reference, settle);
     const auto expected = process (*reference, input);
 
+    // jack_rec's last period may end short in some channels: that one is left out.
+    const auto compared = recorded.getNumSamples() - 256;
     float worst = 0.0f, loudest = 0.0f;
+    int firstDifference = -1;
     for (int c = 1; c < 13; ++c)
     {
-        loudest = juce::jmax (loudest, recorded.getMagnitude (c, 0, recorded.getNumSamples()));
-        for (int i = 0; i < recorded.getNumSamples(); ++i)
-            worst = juce::jmax (worst, std::abs (recorded.getSample (c, i) - expected.getSample (c, i)));
+        loudest = juce::jmax (loudest, recorded.getMagnitude (c, 0, compared));
+        for (int i = 0; i < compared; ++i)
+        {
+            const auto difference = std::abs (recorded.getSample (c, i) - expected.getSample (c, i));
+            worst = juce::jmax (worst, difference);
+            if (difference >= 1.0e-4f && (firstDifference < 0 || i < firstDifference))
+                firstDifference = i;
+        }
     }
     EXPECT_GT (loudest, 0.1f);
-    EXPECT_LT (worst, 1.0e-4f);
+    EXPECT_LT (worst, 1.0e-4f) << "first at sample " << firstDifference << ", input from " << connected
+                               << ", first echo at " << firstEcho;
+
+    if (worst >= 1.0e-4f)
+    {
+        juce::AudioBuffer<float> both (26, recorded.getNumSamples());
+        for (int c = 0; c < 13; ++c)
+        {
+            both.copyFrom (c, 0, recorded, c, 0, recorded.getNumSamples());
+            both.copyFrom (13 + c, 0, expected, c, 0, recorded.getNumSamples());
+        }
+        const auto file = juce::File (WENDREL_TEST_OUTPUT_DIR).getChildFile ("jalv-bank-preset.wav");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (file.createOutputStream().release(), 48000.0, 26, 32, {}, 0));
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (both, 0, both.getNumSamples());
+    }
 }
 } // namespace
 

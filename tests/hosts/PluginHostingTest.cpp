@@ -331,8 +331,8 @@ TEST_P (HostedPlugin, TheProgramsAreNamed)
     juce::StringArray names, expected;
     for (int i = 0; i < instance->getNumPrograms(); ++i)
         names.add (instance->getProgramName (i));
-    for (const auto& file : juce::File (WENDREL_FACTORY_PRESET_DIR)
-                                .findChildFiles (juce::File::findFiles, true, "*.tappreset"))
+    for (const auto& file :
+         juce::File (WENDREL_FACTORY_PRESET_DIR).findChildFiles (juce::File::findFiles, true, "*.tappreset"))
         expected.add (file.getFileNameWithoutExtension());
     names.sort (false);
     expected.sort (false);
