@@ -50,11 +50,19 @@ juce::String timeFromValue (float value, int)
     return juce::String (value / 1000.0f, 2) + "s";
 }
 
-float timeToValue (const juce::String& text)
+float timeToValue (const juce::String& text, const MusicalTime& time)
 {
+    if (const auto note = noteToMilliseconds (text, time))
+        return static_cast<float> (*note);
+
     if (text.endsWithIgnoreCase ("ms"))
         return leadingNumber (text.dropLastCharacters (2));
 
     return leadingNumber (text) * 1000.0f;
+}
+
+float timeToValue (const juce::String& text)
+{
+    return timeToValue (text, MusicalTime{});
 }
 } // namespace tap::text

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tap/MusicalTime.h"
+
 #include <juce_core/juce_core.h>
 
 /** The text conversions of the tap parameters: what a host shows for a value, and what a typed
@@ -19,6 +21,10 @@ float decibelToValue (const juce::String& text);
 
 /** Times: "250ms" below one second, else seconds with two decimals: "1.00s". */
 juce::String timeFromValue (float value, int maximumLength = 0);
-/** "…ms" (any case) in milliseconds, anything else in seconds: "1.5" gives 1500. */
+/** A note value or bars at the tempo (see noteToMilliseconds: "1/8." gives 375 at 120 BPM);
+    else "…ms" (any case) in milliseconds, anything else in seconds: "1.5" gives 1500.
+*/
+float timeToValue (const juce::String& text, const MusicalTime& time);
+/** timeToValue at 120 BPM in 4/4, the tempo when no host gives one. */
 float timeToValue (const juce::String& text);
 } // namespace tap::text

@@ -5,6 +5,7 @@
 #include "vesk/dsp/SampleGuard.h"
 
 #include <cmath>
+#include <functional>
 
 namespace tap
 {
@@ -43,16 +44,24 @@ namespace
     // while a host's reset gives the range start (1 ms).
     constexpr FloatSpec routeTimeSpec{ 1.0f, 3000.0f, 1.0f, 0.2f, text::timeFromValue, text::timeToValue };
 
-    /** The one routine that creates every float parameter. */
+    using TextToValue = std::function<float (const juce::String&)>;
+
+    /** The one routine that creates every float parameter. fromText, when given, replaces
+        the spec's text-to-value function.
+    */
     void addFloat (const juce::String& prefix,
                    Group& group,
                    const juce::String& suffix,
                    juce::AudioParameterFloat*& handle,
-                   const FloatSpec& s)
+                   const FloatSpec& s,
+                   TextToValue fromText = {})
     {
+        if (!fromText)
+            fromText = s.fromText;
+
         auto attributes =
             juce::AudioParameterFloatAttributes().withStringFromValueFunction (s.toText).withValueFromStringFunction (
-                s.fromText);
+                std::move (fromText));
 
         auto parameter =
             std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ prefix + "-" + suffix, 1 },
@@ -70,10 +79,17 @@ namespace
                    const juce::String& gainSuffix,
                    const juce::String& timeSuffix,
                    const FloatSpec& timeSpec,
-                   const vesk::dsp::CircularBuffer& source)
+                   const vesk::dsp::CircularBuffer& source,
+                   const HostTempo& tempo)
     {
         addFloat (prefix, group, gainSuffix, route.gain, routeGainSpec);
-        addFloat (prefix, group, timeSuffix, route.time, timeSpec);
+        // Note values are read at the tempo of the moment the text is entered.
+        addFloat (prefix,
+                  group,
+                  timeSuffix,
+                  route.time,
+                  timeSpec,
+                  [&tempo] (const juce::String& text) { return text::timeToValue (text, tempo.read()); });
         // A new reader is at rest: ramp length 0 until the first prepare.
         route.reader = std::make_unique<vesk::dsp::DelayReader> (source);
     }
@@ -108,7 +124,8 @@ std::unique_ptr<juce::AudioProcessorParameterGroup> Tap::createParameters()
                   "Input-" + juce::String (i),
                   "Input-Time-" + juce::String (i),
                   inputTimeSpec,
-                  processor.getInputHistory());
+                  processor.getInputHistory(),
+                  processor.getHostTempo());
 
     auto matrixGroup = std::make_unique<Group> ("matrix-" + name, "Tap " + name + " Matrix", "|");
     matrix.reserve (numMatrixRoutes);
@@ -122,7 +139,8 @@ std::unique_ptr<juce::AudioProcessorParameterGroup> Tap::createParameters()
                   "Input-from-" + source.name,
                   "Time-from-" + source.name,
                   routeTimeSpec,
-                  source.getHistory());
+                  source.getHistory(),
+                  processor.getHostTempo());
     }
 
     group->addChild (std::move (matrixGroup));
@@ -134,7 +152,8 @@ std::unique_ptr<juce::AudioProcessorParameterGroup> Tap::createParameters()
                   "Feedback-" + juce::String (i),
                   "Feedback-Time-" + juce::String (i),
                   routeTimeSpec,
-                  processor.getFeedbackHistory());
+                  processor.getFeedbackHistory(),
+                  processor.getHostTempo());
 
     return group;
 }

@@ -150,6 +150,7 @@ void TapDelayEditor::frameStep()
         meters.refresh (false);
 
     sceneEditor.repaint();
+    tapDetails.showTempo (tapProcessor.getHostTempo().read());
 }
 
 void TapDelayEditor::updateMeterFormat()

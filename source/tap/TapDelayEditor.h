@@ -46,7 +46,8 @@ public:
     void selectTap (int index) override;
 
     /** One display frame: takes the output level cells, keeps the meters' channels in step
-        with the output layout, feeds and refreshes them, and repaints the room view.
+        with the output layout, feeds and refreshes them, repaints the room view and shows the
+        host's tempo in the details.
     */
     void frameStep();
 

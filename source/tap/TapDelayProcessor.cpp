@@ -119,6 +119,7 @@ void TapDelayProcessor::releaseResources() {}
 void TapDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    hostTempo.update (getPlayHead());
 
     // A host that processes before preparing gets silence: the rings have no storage yet.
     if (!prepared)

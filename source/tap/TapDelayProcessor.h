@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tap/HostTempo.h"
 #include "tap/Tap.h"
 #include "tap/TapScene.h"
 #include "vesk/dsp/CircularBuffer.h"
@@ -70,6 +71,9 @@ public:
     LevelCells& getOutputLevels() noexcept { return outputLevels; }
     vesk::PresetManager& getPresetManager() noexcept { return presetManager; }
     TapScene& getScene() noexcept { return scene; }
+    /** The host's tempo and signature as of the last block (120 BPM in 4/4 before any). */
+    const HostTempo& getHostTempo() const noexcept { return hostTempo; }
+    HostTempo& getHostTempo() noexcept { return hostTempo; }
     const vesk::dsp::CircularBuffer& getInputHistory() const noexcept { return inputHistory; }
     const vesk::dsp::CircularBuffer& getFeedbackHistory() const noexcept { return feedbackHistory; }
 
@@ -85,7 +89,8 @@ private:
     void raiseOutputLevels (const juce::AudioBuffer<float>& buffer) noexcept;
 
     // Declaration order is construction order: the taps' routes read the histories, the
-    // value tree state takes the taps' parameters.
+    // value tree state takes the taps' parameters, whose time texts read the tempo.
+    HostTempo hostTempo;
     vesk::dsp::CircularBuffer inputHistory;
     vesk::dsp::CircularBuffer feedbackHistory;
     TapArray taps;

@@ -20,12 +20,16 @@ TapMixerItem::TapMixerItem (TapDelayProcessor& owner,
                             juce::RangedAudioParameter& time)
     : name (stripName)
     , colour (stripColour)
+    , timeSlider (
+          juce::Slider::LinearVertical, juce::Slider::NoTextBox, time, owner.getHostTempo(), &owner.getUndoManager())
+    , timeBar (juce::Slider::LinearBar, juce::Slider::TextBoxAbove, time, owner.getHostTempo(), &owner.getUndoManager())
     , gainSliderAttachment (gain, gainSlider, &owner.getUndoManager())
     , gainBarAttachment (gain, gainBar, &owner.getUndoManager())
     , timeSliderAttachment (time, timeSlider, &owner.getUndoManager())
     , timeBarAttachment (time, timeBar, &owner.getUndoManager())
 {
-    for (auto* slider : { &gainSlider, &timeSlider, &gainBar, &timeBar })
+    for (juce::Slider* slider :
+         { &gainSlider, static_cast<juce::Slider*> (&timeSlider), &gainBar, static_cast<juce::Slider*> (&timeBar) })
         addAndMakeVisible (*slider);
 }
 

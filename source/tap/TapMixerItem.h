@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tap/TimeSlider.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,7 +13,8 @@ class TapDelayProcessor;
     vertical slider and a value bar, with the route's name at the foot.
 
     The attachments carry the processor's undo manager, so every gesture on a strip begins a
-    new undo transaction. Message thread only.
+    new undo transaction. A right-click on either time control offers note values at the
+    host's tempo. Message thread only.
 */
 class TapMixerItem : public juce::Component
 {
@@ -29,9 +32,9 @@ public:
     juce::Colour getStripColour() const noexcept { return colour; }
 
     juce::Slider& getGainSlider() noexcept { return gainSlider; }
-    juce::Slider& getTimeSlider() noexcept { return timeSlider; }
+    TimeSlider& getTimeSlider() noexcept { return timeSlider; }
     juce::Slider& getGainBar() noexcept { return gainBar; }
-    juce::Slider& getTimeBar() noexcept { return timeBar; }
+    TimeSlider& getTimeBar() noexcept { return timeBar; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -40,9 +43,9 @@ private:
     juce::String name;
     juce::Colour colour;
     juce::Slider gainSlider{ juce::Slider::LinearVertical, juce::Slider::NoTextBox };
-    juce::Slider timeSlider{ juce::Slider::LinearVertical, juce::Slider::NoTextBox };
+    TimeSlider timeSlider;
     juce::Slider gainBar{ juce::Slider::LinearBar, juce::Slider::TextBoxAbove };
-    juce::Slider timeBar{ juce::Slider::LinearBar, juce::Slider::TextBoxAbove };
+    TimeSlider timeBar;
     juce::SliderParameterAttachment gainSliderAttachment, gainBarAttachment;
     juce::SliderParameterAttachment timeSliderAttachment, timeBarAttachment;
 

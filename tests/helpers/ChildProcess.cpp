@@ -161,6 +161,36 @@ std::optional<int> ChildProcess::stop (int graceMs)
     return waitForExit (5000);
 }
 
+bool ChildProcess::writeInput (const juce::String& text)
+{
+    const auto* data = text.toRawUTF8();
+    auto remaining = text.getNumBytesAsUTF8();
+
+    // A program that has ended would otherwise end the test with SIGPIPE.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction (SIGPIPE, &ignore, &previous);
+    const struct Restore
+    {
+        const struct sigaction& action;
+        ~Restore() { sigaction (SIGPIPE, &action, nullptr); }
+    } restore{ previous };
+
+    while (inputPipe >= 0 && remaining > 0)
+    {
+        const auto written = write (inputPipe, data, remaining);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+
+        data += written;
+        remaining -= static_cast<size_t> (written);
+    }
+
+    return inputPipe >= 0;
+}
+
 void ChildProcess::closeInput()
 {
     if (inputPipe >= 0)

@@ -39,6 +39,11 @@ public:
     /** Ends the process group: SIGTERM, then SIGKILL if it outlives graceMs. */
     std::optional<int> stop (int graceMs = 3000);
 
+    /** Writes the text into the pipe on the program's standard input (keepInputOpen); false
+        when there is no pipe or the program no longer reads it.
+    */
+    bool writeInput (const juce::String& text);
+
     /** Closes the pipe on the program's standard input, which reads end of file. */
     void closeInput();
 

@@ -1,6 +1,7 @@
 #include "helpers/ChildProcess.h"
 #include "helpers/ScopedHome.h"
 #include "tap/TapDelayProcessor.h"
+#include "vesk/presets/PresetManager.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -264,6 +265,58 @@ protected:
         return audio;
     }
 
+    /** Records jack_metro's port and all twelve outputs while the beeps are connected to the
+        plug-in's input, which is silent until then: channel 0 is the metronome, channel c its
+        output c. The connection comes after the recording has started, at the start of a
+        period of the server's.
+    */
+    juce::AudioBuffer<float> recordFromSilence (double seconds)
+    {
+        start ({ "jack_metro", "-n", "metro", "-b", "240", "-f", "880", "-A", "0.5", "-D", "100" }, "metro.log");
+        const auto source = juce::String ("metro:240_bpm");
+        if (!waitForPort (source))
+            return {};
+
+        const auto file = folder.getChildFile ("recorded.wav");
+        juce::StringArray arguments{ "jack_rec", "-f",  file.getFullPathName(), "-d", juce::String (seconds), "-b",
+                                     "24",       source };
+        for (int c = 1; c <= 12; ++c)
+            arguments.add (juce::String (clientName) + ":audio_out_" + juce::String (c));
+        auto& rec = start (arguments, "rec.log");
+
+        juce::Thread::sleep (500);
+        EXPECT_EQ (runTool ({ "jack_connect", source, juce::String (clientName) + ":audio_in_1" }, 5000), 0)
+            << log ("tools.log");
+        EXPECT_EQ (rec.waitForExit (juce::roundToInt (seconds * 1000) + 5000), 0) << log ("rec.log");
+        return readWav (file);
+    }
+
+    bool waitForPort (const juce::String& port)
+    {
+        for (int attempt = 0; attempt < 50 && remainingMs (100) > 0; ++attempt)
+        {
+            folder.getChildFile ("ports.log").deleteFile();
+            if (runTool ({ "jack_lsp" }, 5000, "ports.log") == 0 && log ("ports.log").contains (port))
+                return true;
+            juce::Thread::sleep (100);
+        }
+        return false;
+    }
+
+    static juce::AudioBuffer<float> readWav (const juce::File& file)
+    {
+        juce::AudioBuffer<float> audio;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (file.createInputStream().release(), true));
+        if (reader != nullptr)
+        {
+            audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        }
+        return audio;
+    }
+
     testing_helpers::ScopedHome home;
     std::unique_ptr<JackTurn> turn;
     juce::uint32 deadline = 0;
@@ -314,6 +367,149 @@ TEST_F (JalvHost, LoadsAStateWithARouteOnAndSoundsIt)
     EXPECT_EQ (audio.getMagnitude (1, 0, audio.getNumSamples()), 0.0f);
 
     EXPECT_EQ (stopJalv (jalv), 0) << log ("jalv.log");
+}
+//==============================================================================================
+const juce::File factoryFolder (WENDREL_FACTORY_PRESET_DIR);
+
+/** A processor on which the preset bar has loaded a factory preset, prepared as jalv runs it. */
+std::unique_ptr<tap::TapDelayProcessor> loadedByTheBar (const char* relativePath)
+{
+    auto processor = std::make_unique<tap::TapDelayProcessor>();
+    processor->prepareToPlay (48000.0, 256);
+    EXPECT_TRUE (processor->getPresetManager().loadPresetFile (factoryFolder.getChildFile (relativePath)));
+    return processor;
+}
+
+/** Runs the input through the processor in 256-sample blocks; channel c + 1 of the result is
+    output c (channel 0 stays silent).
+*/
+juce::AudioBuffer<float> process (tap::TapDelayProcessor& processor, const juce::AudioBuffer<float>& input)
+{
+    const auto length = input.getNumSamples();
+    juce::AudioBuffer<float> result (13, length);
+    result.clear();
+    juce::AudioBuffer<float> block (12, 256);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < length; start += 256)
+    {
+        const auto n = juce::jmin (256, length - start);
+        block.clear();
+        block.copyFrom (0, 0, input, 0, start, n);
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 12, n);
+        processor.processBlock (view, midi);
+        for (int c = 0; c < 12; ++c)
+            result.copyFrom (c + 1, start, view, c, 0, n);
+    }
+    return result;
+}
+
+int firstSoundingSample (const juce::AudioBuffer<float>& audio, int fromChannel)
+{
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int c = fromChannel; c < audio.getNumChannels(); ++c)
+            if (audio.getSample (c, i) != 0.0f)
+                return i;
+    return -1;
+}
+
+/** Checks jalv's "presets" listing in its log: "URI (label)" per preset, the labels being the
+    names the bar shows (the files' names), and no preset without a name.
+*/
+void expectTheBankListed (const juce::String& listing)
+{
+    const auto files = factoryFolder.findChildFiles (juce::File::findFiles, true, "*.tappreset");
+    ASSERT_EQ (files.size(), 14);
+    for (const auto& file : files)
+        EXPECT_TRUE (listing.contains ("#factory-" + file.getParentDirectory().getFileName().toLowerCase() + "-"
+                                       + file.getFileNameWithoutExtension().toLowerCase().replaceCharacter (' ', '-')
+                                       + " (" + file.getFileNameWithoutExtension() + ")"))
+            << file.getFileName() << "\n"
+            << listing;
+    EXPECT_FALSE (listing.contains (" ()")) << listing;
+    EXPECT_FALSE (listing.contains (juce::String (WENDREL_LV2_URI) + ":preset1")) << listing;
+}
+
+// One jalv session for both, as the JACK servers of every test process take turns.
+TEST_F (JalvHost, ListsTheBankAndABankPresetSoundsExactlyAsTheBarLoadsIt)
+{
+    auto& jalv = startJalv ({ WENDREL_LV2_URI });
+    ASSERT_TRUE (waitForPorts()) << log ("jalv.log");
+    // As a user does it: list the presets, then choose one (jalv applies only listed presets).
+    ASSERT_TRUE (
+        jalv.writeInput (juce::String ("presets\npreset ") + WENDREL_LV2_URI + "#factory-echoes-quarter-note-echo\n"));
+    // jalv lists the controls once it has applied the preset (its output reaches the log a few
+    // kilobytes at a time); then the routes glide to the preset's values on silence.
+    const auto applied = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (remainingMs (20000));
+    while (!log ("jalv.log").contains ("wendrel_Tap_") && juce::Time::getMillisecondCounter() < applied)
+        juce::Thread::sleep (50);
+    ASSERT_TRUE (log ("jalv.log").contains ("wendrel_Tap_")) << "jalv did not apply the preset";
+    juce::Thread::sleep (500);
+
+    const auto recorded = recordFromSilence (3.0);
+    ASSERT_EQ (recorded.getNumChannels(), 13);
+    ASSERT_GT (recorded.getNumSamples(), 96000);
+    EXPECT_EQ (stopJalv (jalv), 0) << log ("jalv.log");
+    expectTheBankListed (log ("jalv.log"));
+
+    // The bar's load of the same file, given what jalv's input was: silence, then the beeps
+    // from the connection on. The first echo tells when that was, as the preset's shortest
+    // route is known from its impulse response.
+    auto reference = loadedByTheBar ("Echoes/Quarter Note Echo.tappreset");
+    juce::AudioBuffer<float> impulse (1, 48000);
+    impulse.clear();
+    impulse.setSample (0, 0, 1.0f);
+    const auto shortest =
+        firstSoundingSample (process (*loadedByTheBar ("Echoes/Quarter Note Echo.tappreset"), impulse), 1);
+    const auto firstEcho = firstSoundingSample (recorded, 1);
+    ASSERT_GT (shortest, 0);
+    ASSERT_GT (firstEcho, shortest) << "no echo in the recording";
+
+    juce::AudioBuffer<float> input (1, recorded.getNumSamples());
+    input.clear();
+    const auto connected = firstEcho - shortest;
+    input.copyFrom (0, connected, recorded, 0, connected, recorded.getNumSamples() - connected);
+    juce::AudioBuffer<float> settle (1, 48000);
+    settle.clear();
+    process (*reference, settle);
+    const auto expected = process (*reference, input);
+
+    // jack_rec's last period may end short in some channels: that one is left out.
+    const auto compared = recorded.getNumSamples() - 256;
+    float worst = 0.0f, loudest = 0.0f;
+    int firstDifference = -1;
+    for (int c = 1; c < 13; ++c)
+    {
+        loudest = juce::jmax (loudest, recorded.getMagnitude (c, 0, compared));
+        for (int i = 0; i < compared; ++i)
+        {
+            const auto difference = std::abs (recorded.getSample (c, i) - expected.getSample (c, i));
+            worst = juce::jmax (worst, difference);
+            if (difference >= 1.0e-4f && (firstDifference < 0 || i < firstDifference))
+                firstDifference = i;
+        }
+    }
+    EXPECT_GT (loudest, 0.1f);
+    EXPECT_LT (worst, 1.0e-4f) << "first at sample " << firstDifference << ", input from " << connected
+                               << ", first echo at " << firstEcho;
+
+    if (worst >= 1.0e-4f)
+    {
+        juce::AudioBuffer<float> both (26, recorded.getNumSamples());
+        for (int c = 0; c < 13; ++c)
+        {
+            both.copyFrom (c, 0, recorded, c, 0, recorded.getNumSamples());
+            both.copyFrom (13 + c, 0, expected, c, 0, recorded.getNumSamples());
+        }
+        const auto file = juce::File (WENDREL_TEST_OUTPUT_DIR).getChildFile ("jalv-bank-preset.wav");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (file.createOutputStream().release(), 48000.0, 26, 32, {}, 0));
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (both, 0, both.getNumSamples());
+    }
 }
 } // namespace
 

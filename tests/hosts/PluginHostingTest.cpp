@@ -315,7 +315,7 @@ TEST_P (HostedPlugin, RestoringStateFromAHostThreadWhileParametersChangeIsSafe)
     EXPECT_GT (after.getSize(), 0u);
 }
 
-TEST_P (HostedPlugin, TheOneProgramHasAName)
+TEST_P (HostedPlugin, TheProgramsAreNamed)
 {
     if (isVst3())
         GTEST_SKIP() << "the framework's VST3 host sees programs only through a program parameter, "
@@ -326,8 +326,17 @@ TEST_P (HostedPlugin, TheOneProgramHasAName)
     const auto instance = createInstance (*description);
     ASSERT_NE (instance, nullptr);
 
-    ASSERT_GE (instance->getNumPrograms(), 1);
-    EXPECT_EQ (instance->getProgramName (0), "Default");
+    // The framework's LV2 host lists the bundle's presets as programs: the factory bank, with
+    // the names the preset bar shows, and no program without a name.
+    juce::StringArray names, expected;
+    for (int i = 0; i < instance->getNumPrograms(); ++i)
+        names.add (instance->getProgramName (i));
+    for (const auto& file :
+         juce::File (WENDREL_FACTORY_PRESET_DIR).findChildFiles (juce::File::findFiles, true, "*.tappreset"))
+        expected.add (file.getFileNameWithoutExtension());
+    names.sort (false);
+    expected.sort (false);
+    EXPECT_EQ (names, expected);
 }
 
 std::string formatName (const ::testing::TestParamInfo<const char*>& p)

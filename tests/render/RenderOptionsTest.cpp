@@ -83,6 +83,22 @@ TEST (RenderOptions, HeadphonesTakeAnOptionalSofaFile)
     }
 }
 
+TEST (RenderOptions, TimesTakeNoteValuesReadLaterAtTheTempo)
+{
+    const auto parsed =
+        parseArguments (words ("--set Tap-A-Input-Time-0=1/8. -s Tap-B-Time-from-A=2bars --bpm=137.5 in.wav out.wav"));
+    ASSERT_FALSE (parsed.failed()) << parsed.error;
+    EXPECT_DOUBLE_EQ (parsed.options.bpm, 137.5);
+    ASSERT_EQ (parsed.options.settings.size(), 2u);
+    EXPECT_EQ (parsed.options.settings[0].note, "1/8.");
+    EXPECT_EQ (parsed.options.settings[1].note, "2bars");
+
+    const auto plain = parseArguments (words ("--set Tap-A-Input-Time-0=250 in.wav out.wav"));
+    EXPECT_DOUBLE_EQ (plain.options.bpm, 120.0);
+    EXPECT_TRUE (plain.options.settings[0].note.isEmpty());
+    EXPECT_EQ (plain.options.settings[0].value, 250.0f);
+}
+
 TEST (RenderOptions, HelpNeedsNoFiles)
 {
     for (const auto* line : { "--help", "-h", "in.wav -h" })
@@ -133,6 +149,10 @@ INSTANTIATE_TEST_SUITE_P (Lines,
                                              BadLine{ "--set =3 in.wav out.wav", "ID=VALUE" },
                                              BadLine{ "--set Tap-A-Output=-6dB in.wav out.wav", "is not a number" },
                                              BadLine{ "--set Tap-A-Output= in.wav out.wav", "is not a number" },
+                                             BadLine{ "--set Tap-A-Input-Time-0=1/0 in.wav out.wav",
+                                                      "is not a number" },
+                                             BadLine{ "--bpm 0 in.wav out.wav", "--bpm must be a tempo from 1 to 999" },
+                                             BadLine{ "--bpm=fast in.wav out.wav", "--bpm must be" },
                                              BadLine{ "--frobnicate in.wav out.wav", "unknown option '--frobnicate'" },
                                              BadLine{ "in.wav out.wav --layout", "needs a value" },
                                              BadLine{ "--hrtf set.sofa in.wav out.wav", "--hrtf needs --headphones" },

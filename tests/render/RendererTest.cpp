@@ -410,6 +410,46 @@ TEST_F (RendererTest, AValueOutsideTheRangeIsClampedWithAWarning)
     EXPECT_LT (deviation (readWav (options.output).audio, 0, input, 0, 0, 1.0f), 1.0e-6f);
 }
 
+TEST_F (RendererTest, NoteValuesAreReadAtTheTempo)
+{
+    const auto input = noise (1, 4800);
+    auto options = optionsFor (writeInput (input, 48000.0), "stereo");
+    options.tailSeconds = 0.1;
+    options.bpm = 137.5;
+    // 1/32 at 137.5 BPM: 54.55 ms, 55 ms on the parameter's step, 2640 samples.
+    options.settings = { { "Tap-A-Input-0", 0.0f }, { "Tap-A-Input-Time-0", 0.0f, "1/32" }, { "Tap-A-X", -1.0f } };
+
+    juce::StringArray warnings;
+    RenderCallbacks callbacks;
+    callbacks.warning = [&] (const juce::String& w) { warnings.add (w); };
+
+    const auto result = render (options, callbacks);
+    ASSERT_FALSE (result.failed()) << result.error;
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("; ");
+    EXPECT_LT (deviation (readWav (options.output).audio, 0, input, 0, 2640, 1.0f), 1.0e-6f);
+}
+
+TEST_F (RendererTest, ANoteValueTooLongIsClampedAndOneForAnotherParameterRefused)
+{
+    auto options = optionsFor (writeInput (noise (1, 480), 48000.0), "stereo");
+    options.bpm = 60.0;
+    options.settings = { { "Tap-B-Feedback-Time-1", 0.0f, "1 bar" } };
+
+    juce::StringArray warnings;
+    RenderCallbacks callbacks;
+    callbacks.warning = [&] (const juce::String& w) { warnings.add (w); };
+
+    ASSERT_FALSE (render (options, callbacks).failed());
+    ASSERT_EQ (warnings.size(), 1);
+    EXPECT_EQ (warnings[0],
+               "Tap-B-Feedback-Time-1 = 1 bar (4000.00 ms at 60 BPM) is outside 1 to 3000: clamped to 3000");
+
+    options.settings = { { "Tap-A-Output", 0.0f, "1/4" } };
+    const auto refused = render (options, callbacks);
+    ASSERT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.error.contains ("note values are for time parameters only")) << refused.error;
+}
+
 TEST_F (RendererTest, OnlyLongRendersReportProgressUpToTheEnd)
 {
     const auto input = writeInput (noise (1, 4800), 48000.0);

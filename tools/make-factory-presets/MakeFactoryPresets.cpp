@@ -2,12 +2,31 @@
 //
 //     wendrel-make-presets <output folder>
 //
-// Each patch is built on a fresh processor and saved by the preset bar's own saving code, so
-// the files are exactly what the Save button writes. Like the plug-in, each processor makes
-// sure the user preset folder in the documents folder exists.
+// Each patch is built on a fresh processor and saved by the preset bar's own
+// saving code, so the files are exactly what the Save button writes. Like the
+// plug-in, each processor makes sure the user preset folder in the documents
+// folder exists.
+//
+//     wendrel-make-presets --lv2 <factory folder> <LV2 bundle folder> <plug-in
+//     URI>
+//
+// Writes the bank of preset files as LV2 presets: presets.ttl into the bundle,
+// and the entries for the bundle's manifest to standard output. Each state is
+// what the preset bar leaves behind after loading the file.
+//
+//     wendrel-make-presets --vst3 <factory folder> <output folder>
+//     <manufacturer code> <plug-in code>
+//
+// Writes the same bank as VST3 preset files, <output folder>/<name>.vstpreset, for the user's
+// VST3 preset folder. The files sit side by side, without the banks' folders: hosts such as
+// Ardour look only in the plug-in's folder itself (the names are unique across the banks).
 
+#include "FactoryBank.h"
 #include "FactoryPatches.h"
+#include "Lv2PresetTurtle.h"
+#include "Vst3PresetFile.h"
 
+#include "vesk/AtomicFileWriter.h"
 #include "vesk/presets/PresetComponent.h"
 
 #include <iostream>
@@ -25,22 +44,99 @@ bool writePatch (const presets::FactoryPatch& patch, const juce::File& outputFol
     if (!folder.createDirectory().wasOk())
         return false;
 
-    // The bar writes through the safe writer; the factory files are this tool's to replace.
+    // The bar writes through the safe writer; the factory files are this tool's
+    // to replace.
     vesk::PresetComponent bar (&processor.getPresetManager());
     bar.askToOverwrite = [] (const juce::File&, std::function<void (bool)> answer) { answer (true); };
     return bar.savePresetFile (folder.getChildFile (patch.name));
+}
+
+juce::File argumentFile (const char* argument)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argument));
+}
+
+int writeLv2Presets (const juce::File& factoryFolder, const juce::File& bundle, const juce::String& pluginUri)
+{
+    juce::String error;
+    const auto bank = presets::readFactoryBank (factoryFolder, error);
+
+    if (bank.empty())
+    {
+        std::cerr << "wendrel-make-presets: " << error << "\n";
+        return 1;
+    }
+
+    const auto text = presets::Lv2PresetTurtle::makePresetsFile (bank, pluginUri);
+    const auto target = bundle.getChildFile ("presets.ttl");
+
+    if (const auto written = vesk::AtomicFileWriter::write (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+        !written)
+    {
+        std::cerr << "wendrel-make-presets: cannot write " << target.getFullPathName() << ": " << written.error << "\n";
+        return 1;
+    }
+
+    std::cout << presets::Lv2PresetTurtle::makeManifestEntries (bank, pluginUri);
+    return 0;
+}
+int writeVst3Presets (const juce::File& factoryFolder,
+                      const juce::File& outputFolder,
+                      const juce::String& manufacturerCode,
+                      const juce::String& pluginCode)
+{
+    juce::String error;
+    const auto bank = presets::readFactoryBank (factoryFolder, error);
+
+    if (bank.empty() || manufacturerCode.length() != 4 || pluginCode.length() != 4)
+    {
+        std::cerr << "wendrel-make-presets: " << (error.isNotEmpty() ? error : "codes have four characters") << "\n";
+        return 1;
+    }
+
+    const auto classId = presets::Vst3PresetFile::getComponentClassId (manufacturerCode, pluginCode);
+
+    for (const auto& preset : bank)
+    {
+        const auto target = outputFolder.getChildFile (preset.name + ".vstpreset");
+        const auto data = presets::Vst3PresetFile::make (preset.state, classId);
+
+        if (const auto written = vesk::AtomicFileWriter::write (target, data.getData(), data.getSize()); !written)
+        {
+            std::cerr << "wendrel-make-presets: cannot write " << target.getFullPathName() << ": " << written.error
+                      << "\n";
+            return 1;
+        }
+    }
+
+    return 0;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const auto lv2 = argc == 5 && juce::String (argv[1]) == "--lv2";
+    const auto vst3 = argc == 6 && juce::String (argv[1]) == "--vst3";
+
+    if (argc != 2 && !lv2 && !vst3)
     {
-        std::cerr << "usage: wendrel-make-presets <output folder>\n";
+        std::cerr << "usage: wendrel-make-presets <output folder>\n"
+                     "       wendrel-make-presets --lv2 <factory folder> <LV2 "
+                     "bundle folder> <plug-in URI>\n"
+                     "       wendrel-make-presets --vst3 <factory folder> <output "
+                     "folder> <manufacturer code> "
+                     "<plug-in code>\n";
         return 2;
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
+
+    if (lv2)
+        return writeLv2Presets (argumentFile (argv[2]), argumentFile (argv[3]), argv[4]);
+
+    if (vst3)
+        return writeVst3Presets (argumentFile (argv[2]), argumentFile (argv[3]), argv[4], argv[5]);
+
     const auto outputFolder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1]));
     int failures = 0;
 

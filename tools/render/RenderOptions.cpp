@@ -1,6 +1,7 @@
 #include "render/RenderOptions.h"
 
 #include "render/OutputLayouts.h"
+#include "tap/MusicalTime.h"
 #include "vesk/dsp/SofaHrtf.h"
 
 #include <cerrno>
@@ -13,6 +14,8 @@ namespace tap::render
 namespace
 {
     constexpr double maxTailSeconds = 3600.0;
+    constexpr double minBpm = 1.0;
+    constexpr double maxBpm = 999.0;
 
     /** Splits "--name=value" into its two halves; an option without "=" keeps an empty value. */
     struct Argument
@@ -75,6 +78,8 @@ namespace
                 readValue (argument, [this] (const juce::String& v) { readBits (v); });
             else if (name == "-t" || name == "--tail")
                 readValue (argument, [this] (const juce::String& v) { readTail (v); });
+            else if (name == "--bpm")
+                readValue (argument, [this] (const juce::String& v) { readBpm (v); });
             else if (name == "-s" || name == "--set")
                 readValue (argument, [this] (const juce::String& v) { readSetting (v); });
             else if (name == "--state")
@@ -129,6 +134,16 @@ namespace
             result.options.tailSeconds = seconds;
         }
 
+        void readBpm (const juce::String& text)
+        {
+            double bpm = 0.0;
+            if (!parseNumber (text, bpm) || bpm < minBpm || bpm > maxBpm)
+                return fail ("--bpm must be a tempo from " + juce::String (minBpm, 0) + " to "
+                             + juce::String (maxBpm, 0) + " BPM, not '" + text + "'");
+
+            result.options.bpm = bpm;
+        }
+
         void readSetting (const juce::String& text)
         {
             const auto equals = text.indexOfChar ('=');
@@ -138,8 +153,18 @@ namespace
             if (equals <= 0 || id.isEmpty())
                 return fail ("--set needs ID=VALUE, not '" + text + "'");
 
-            if (!parseNumber (text.substring (equals + 1), value))
-                return fail ("--set " + id + ": '" + text.substring (equals + 1) + "' is not a number");
+            const auto valueText = text.substring (equals + 1);
+
+            // Only the form is checked here: what a note value is worth depends on --bpm,
+            // which may come later on the line.
+            if (tap::noteToMilliseconds (valueText, tap::MusicalTime{}))
+            {
+                result.options.settings.push_back ({ id, 0.0f, valueText.trim() });
+                return;
+            }
+
+            if (!parseNumber (valueText, value))
+                return fail ("--set " + id + ": '" + valueText + "' is not a number or a note value");
 
             // A double beyond a float's range would become infinite (and the conversion is
             // undefined): held at the largest float, it is clamped to the parameter's range
@@ -214,7 +239,11 @@ juce::String getUsage()
           "  -b, --bits 24|32      24-bit integer or 32-bit float samples (default 24)\n"
           "  -s, --set ID=VALUE    sets a parameter in its own units (dB, ms, -1..1 positions,\n"
           "                        0/1 for Active), e.g. --set Tap-A-Input-0=0; repeatable,\n"
-          "                        applied after --state and --preset; values outside the range are clamped\n"
+          "                        applied after --state and --preset; values outside the range are clamped.\n"
+          "                        Time parameters also take note values at --bpm: 1/4, 1/8. or 1/8d\n"
+          "                        (dotted), 1/8t (triplet), 3/16, 1 bar, 2 bars (bars of 4/4),\n"
+          "                        e.g. --set Tap-A-Input-Time-0=1/8.\n"
+          "      --bpm N           the host tempo the plug-in sees, in 4/4 (default 120)\n"
           "      --state FILE      loads a saved plug-in state (the bytes a host stores)\n"
           "  -p, --preset FILE     loads a preset file (.tappreset) after the state\n"
           "  -t, --tail SECONDS    renders this much silence after the input so delays ring\n"

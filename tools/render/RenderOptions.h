@@ -6,11 +6,14 @@
 
 namespace tap::render
 {
-/** One parameter value asked for on the command line, in the parameter's own units. */
+/** One parameter value asked for on the command line: a number in the parameter's own units,
+    or a note value for a time parameter ("1/8.", "2 bars"), read at the render's tempo.
+*/
 struct ParameterSetting
 {
     juce::String id;
     float value = 0.0f;
+    juce::String note{}; ///< the note value as written; empty when the value is a number
 };
 
 /** What one run of the renderer is asked to do. */
@@ -23,6 +26,7 @@ struct RenderOptions
     juce::String layoutName{ "7.1.4" };
     int bitDepth = 24; ///< 24 (integer) or 32 (float)
     double tailSeconds = 0.0;
+    double bpm = 120.0;                     ///< the tempo the plug-in is given (in 4/4), and note values are read at
     std::vector<ParameterSetting> settings; ///< applied after the state, in order
     /** The output is the layout folded to two ears (binaural, for headphones) instead of the
         layout's channels.

@@ -4,6 +4,7 @@
 #include "render/InterruptCleanup.h"
 #include "render/OutputLayouts.h"
 #include "render/WavChannelOrder.h"
+#include "tap/MusicalTime.h"
 #include "tap/StateBlockCheck.h"
 #include "tap/TapDelayProcessor.h"
 #include "vesk/AtomicFileWriter.h"
@@ -77,6 +78,32 @@ namespace
         juce::OutputStream& target;
         juce::int64& highest;
     };
+
+    /** A host's transport as the renderer plays it: a fixed tempo in 4/4. */
+    class TempoPlayHead : public juce::AudioPlayHead
+    {
+    public:
+        explicit TempoPlayHead (double tempo)
+            : bpm (tempo)
+        {
+        }
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo position;
+            position.setBpm (bpm);
+            position.setTimeSignature (TimeSignature{ 4, 4 });
+            return position;
+        }
+
+    private:
+        double bpm;
+    };
+
+    bool isTimeParameter (const juce::String& id)
+    {
+        return id.contains ("-Time-");
+    }
 
     /** One render, step by step; each step answers false after recording its error. */
     class RenderJob
@@ -202,6 +229,9 @@ namespace
         bool createProcessor()
         {
             processor = std::make_unique<TapDelayProcessor>();
+            // As in a host: the blocks see the tempo, and note values are read at it from the start.
+            processor->setPlayHead (&playHead);
+            processor->getHostTempo().publish (options.bpm, 4, 4);
 
             juce::AudioProcessor::BusesLayout layout;
             layout.inputBuses.add (inputSet);
@@ -274,17 +304,34 @@ namespace
             if (parameter == nullptr)
                 return fail ("unknown parameter '" + setting.id + "' (identifiers look like Tap-A-Input-0 or Tap-B-X)");
 
+            auto value = setting.value;
+            if (setting.note.isNotEmpty())
+            {
+                if (!isTimeParameter (setting.id))
+                    return fail ("--set " + setting.id + "=" + setting.note
+                                 + ": note values are for time parameters only (Tap-A-Input-Time-0, "
+                                   "Tap-A-Time-from-B, Tap-A-Feedback-Time-0 ...)");
+
+                value = static_cast<float> (
+                    noteToMilliseconds (setting.note, processor->getHostTempo().read()).value_or (0.0));
+            }
+
             const auto& range = parameter->getNormalisableRange();
-            const auto outside = setting.value < range.start || setting.value > range.end;
-            const auto wanted = juce::jlimit (range.start, range.end, setting.value);
+            const auto outside = value < range.start || value > range.end;
+            const auto wanted = juce::jlimit (range.start, range.end, value);
 
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (wanted));
             const auto reached = parameter->convertFrom0to1 (parameter->getValue());
 
+            const auto written = setting.note.isNotEmpty()
+                ? setting.note + " (" + juce::String (value, 2) + " ms at " + bpmText (options.bpm) + " BPM)"
+                : juce::String (value);
+
+            // A note value falls between steps as a rule: only its clamping is worth a word.
             if (outside)
-                warn (setting.id + " = " + juce::String (setting.value) + " is outside " + juce::String (range.start)
-                      + " to " + juce::String (range.end) + ": clamped to " + juce::String (reached));
-            else if (std::abs (reached - wanted) > 1.0e-4f * (range.end - range.start))
+                warn (setting.id + " = " + written + " is outside " + juce::String (range.start) + " to "
+                      + juce::String (range.end) + ": clamped to " + juce::String (reached));
+            else if (setting.note.isEmpty() && std::abs (reached - wanted) > 1.0e-4f * (range.end - range.start))
                 warn (setting.id + " = " + juce::String (setting.value) + " is between steps: set to "
                       + juce::String (reached));
 
@@ -455,6 +502,8 @@ namespace
         vesk::dsp::HeadphoneRenderer headphones;
         juce::AudioBuffer<float> ears;
 
+        // Outlives the processor, which points to it.
+        TempoPlayHead playHead{ options.bpm };
         std::unique_ptr<TapDelayProcessor> processor;
         juce::AudioBuffer<float> buffer, inputBlock;
         juce::MidiBuffer midi;
