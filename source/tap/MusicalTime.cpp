@@ -17,8 +17,14 @@ namespace
         const auto start = pos;
         int value = 0;
 
+        // Digits past the limit are counted, not added: the run is refused anyway, and adding
+        // them would overflow.
         while (pos < text.length() && juce::CharacterFunctions::isDigit (text[pos]))
-            value = value * 10 + static_cast<int> (text[pos++] - '0');
+        {
+            if (pos - start < maxDigits)
+                value = value * 10 + static_cast<int> (text[pos] - '0');
+            ++pos;
+        }
 
         if (pos == start || pos - start > maxDigits)
             return std::nullopt;

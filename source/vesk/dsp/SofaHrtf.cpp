@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
 namespace vesk::dsp
 {
@@ -26,6 +29,61 @@ namespace
         if (error >= MYSOFA_INVALID_ATTRIBUTES)
             return "its SOFA data are inconsistent (libmysofa error " + juce::String (error) + ")";
         return "libmysofa could not read it (error " + juce::String (error) + ")";
+    }
+
+    /** Why the bytes cannot be a whole HDF5 file (what a SOFA file is), or nothing.
+
+        libmysofa reads past what it was given when a file ends early (its reader then copies
+        a negative length), so a truncated file is refused here, before it is handed over: an
+        HDF5 superblock names the address where the file ends.
+    */
+    juce::String findTruncation (const juce::MemoryBlock& data)
+    {
+        static const char signature[] = "\x89HDF\r\n\x1a\n";
+        const auto* bytes = static_cast<const std::uint8_t*> (data.getData());
+        const auto size = static_cast<std::uint64_t> (data.getSize());
+
+        auto readNumber = [&] (std::uint64_t at, int width) -> std::optional<std::uint64_t>
+        {
+            if (width < 1 || width > 8 || at + static_cast<std::uint64_t> (width) > size)
+                return std::nullopt;
+            std::uint64_t value = 0;
+            for (int i = width - 1; i >= 0; --i)
+                value = (value << 8) | bytes[at + static_cast<std::uint64_t> (i)];
+            return value;
+        };
+
+        // The superblock sits at 0, 512, 1024, 2048 … bytes.
+        for (std::uint64_t at = 0; at + 8 <= size; at = at == 0 ? 512 : at * 2)
+        {
+            if (std::memcmp (bytes + at, signature, 8) != 0)
+                continue;
+
+            const auto version = readNumber (at + 8, 1);
+            if (!version.has_value() || *version > 3)
+                return "it is an HDF5 file of a kind libmysofa does not read";
+
+            // Versions 0 and 1 list four addresses after their fixed fields (base, free
+            // space, end of file, driver); versions 2 and 3 after four one-byte fields (base,
+            // extension, end of file, root).
+            const auto offsetWidth = readNumber (at + (*version < 2 ? 13 : 9), 1);
+            const auto fixed = *version == 0 ? 24u : (*version == 1 ? 28u : 12u);
+            if (!offsetWidth.has_value())
+                return "it ends inside its HDF5 superblock";
+
+            const auto width = static_cast<int> (*offsetWidth);
+            const auto base = readNumber (at + fixed, width);
+            const auto end = readNumber (at + fixed + 2u * static_cast<std::uint64_t> (width), width);
+            if (!base.has_value() || !end.has_value())
+                return "it ends inside its HDF5 superblock";
+
+            if (*base + *end > size)
+                return "it is cut short: it holds " + juce::String (static_cast<juce::int64> (size)) + " bytes of "
+                    + juce::String (static_cast<juce::int64> (*base + *end));
+            return {};
+        }
+
+        return "it is not a SOFA file";
     }
 
     bool allFinite (const MYSOFA_ARRAY& array)
@@ -70,6 +128,12 @@ bool SofaHrtf::load (const juce::File& newFile, double newSampleRate, juce::Stri
     if (!readRegularFile (newFile, maxFileBytes, data, error))
     {
         error = "it " + error;
+        return false;
+    }
+
+    if (const auto problem = findTruncation (data); problem.isNotEmpty())
+    {
+        error = problem;
         return false;
     }
 
