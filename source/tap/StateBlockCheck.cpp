@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace tap
@@ -26,8 +27,65 @@ namespace
         binaryMarker = 8
     };
 
+    bool isContinuation (std::uint8_t byte) noexcept
+    {
+        return (byte & 0xc0) == 0x80;
+    }
+
+    /** The length of the well-formed UTF-8 sequence at p (shortest form, no surrogate halves,
+        nothing above U+10FFFF), or 0 when none starts there.
+    */
+    std::size_t wellFormedSequenceLength (const std::uint8_t* p, const std::uint8_t* end) noexcept
+    {
+        const auto lead = p[0];
+        const auto available = static_cast<std::size_t> (end - p);
+
+        if (lead < 0x80)
+            return 1;
+
+        // The range the second byte must lie in depends on the lead (RFC 3629's table).
+        std::size_t length = 0;
+        std::uint8_t low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            length = 2;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            length = 3;
+            low = lead == 0xe0 ? 0xa0 : 0x80;
+            high = lead == 0xed ? 0x9f : 0xbf;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            length = 4;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+
+        if (length == 0 || available < length || p[1] < low || p[1] > high)
+            return 0;
+
+        for (std::size_t i = 2; i < length; ++i)
+            if (!isContinuation (p[i]))
+                return 0;
+
+        return length;
+    }
+
+    /** Replaces each byte in [begin, end) that no well-formed sequence covers with '?'. */
+    void replaceMalformedUtf8 (std::uint8_t* begin, std::uint8_t* end) noexcept
+    {
+        for (auto* p = begin; p < end;)
+        {
+            if (const auto length = wellFormedSequenceLength (p, end); length > 0)
+                p += length;
+            else
+                *p++ = '?';
+        }
+    }
+
     /** Reads the block with the reader's own steps, checking each count before the reader
-        would act on it.
+        would act on it. Given writable bytes, it also mends the texts in them as it passes.
     */
     class BoundsWalk
     {
@@ -36,6 +94,12 @@ namespace
             : input (data, numBytes, false)
             , blockSize (static_cast<std::int64_t> (numBytes))
         {
+        }
+
+        BoundsWalk (void* writableData, std::size_t numBytes)
+            : BoundsWalk (static_cast<const void*> (writableData), numBytes)
+        {
+            writable = static_cast<std::uint8_t*> (writableData);
         }
 
         enum class Tree
@@ -50,7 +114,7 @@ namespace
             if (depth > maximumDepth)
                 return Tree::refused;
 
-            if (input.readString().isEmpty())
+            if (!readName())
                 return Tree::invalid;
 
             std::int64_t numProperties = 0;
@@ -61,7 +125,7 @@ namespace
                 return Tree::valid; // the reader stops at a negative property count
 
             for (std::int64_t i = 0; i < numProperties && !input.isExhausted(); ++i)
-                if (input.readString().isNotEmpty() && !value (depth + 1))
+                if (readName() && !value (depth + 1))
                     return Tree::refused;
 
             std::int64_t numChildren = 0;
@@ -99,7 +163,7 @@ namespace
                 case boolTrueMarker:
                 case boolFalseMarker: return true;
                 case arrayMarker: return array (depth);
-                case stringMarker:
+                case stringMarker: mendText (numBytes - 1); return true;
                 case binaryMarker:
                 default: input.skipNextBytes (numBytes - 1); return true;
             }
@@ -144,8 +208,43 @@ namespace
             return count <= blockSize;
         }
 
+        /** Passes a zero-terminated name as the reader's readString does; false for an empty
+            one (the reader's end of a tree or of a property list).
+        */
+        bool readName()
+        {
+            const auto start = static_cast<std::size_t> (input.getPosition());
+            const auto size = static_cast<std::size_t> (blockSize);
+
+            if (start >= size)
+                return false;
+
+            const auto* data = static_cast<const std::uint8_t*> (input.getData());
+            const auto* zero = static_cast<const std::uint8_t*> (std::memchr (data + start, 0, size - start));
+            const auto length = zero != nullptr ? static_cast<std::size_t> (zero - (data + start)) : size - start;
+
+            if (writable != nullptr)
+                replaceMalformedUtf8 (writable + start, writable + start + length);
+
+            input.setPosition (static_cast<juce::int64> (start + length + 1));
+            return length > 0;
+        }
+
+        /** Passes a text value of numBytes bytes (as far as the block goes). */
+        void mendText (std::int64_t numBytes)
+        {
+            const auto start = input.getPosition();
+            const auto end = std::min (start + numBytes, static_cast<juce::int64> (blockSize));
+
+            if (writable != nullptr)
+                replaceMalformedUtf8 (writable + start, writable + end);
+
+            input.setPosition (end);
+        }
+
         juce::MemoryInputStream input;
         std::int64_t blockSize;
+        std::uint8_t* writable = nullptr;
     };
 } // namespace
 
@@ -155,5 +254,18 @@ bool isValueTreeDataWithinBounds (const void* data, std::size_t numBytes)
         return true;
 
     return BoundsWalk (data, numBytes).tree (0) != BoundsWalk::Tree::refused;
+}
+
+juce::ValueTree readStateBlock (const void* data, std::size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0)
+        return {};
+
+    juce::MemoryBlock copy (data, numBytes);
+
+    if (BoundsWalk (copy.getData(), copy.getSize()).tree (0) == BoundsWalk::Tree::refused)
+        return {};
+
+    return juce::ValueTree::readFromData (copy.getData(), copy.getSize());
 }
 } // namespace tap

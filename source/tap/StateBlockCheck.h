@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_data_structures/juce_data_structures.h>
+
 #include <cstddef>
 
 namespace tap
@@ -16,4 +18,15 @@ namespace tap
     reads can then cost more than the block's size.
 */
 bool isValueTreeDataWithinBounds (const void* data, std::size_t numBytes);
+
+/** The tree a saved state block holds, read safely: an invalid tree when the block is refused
+    (see isValueTreeDataWithinBounds) or holds none.
+
+    The reader is given a copy in which every byte of a name or a text value that is not part
+    of well-formed UTF-8 is replaced by '?'. The framework's text functions trust a malformed
+    sequence's lead byte: trimming a text that ends in one steps over its terminating zero and
+    reads on past the end of the text. Our own blocks hold only well-formed text, so they read
+    exactly as before; a damaged one keeps every number and loses only the bad bytes.
+*/
+juce::ValueTree readStateBlock (const void* data, std::size_t numBytes);
 } // namespace tap

@@ -294,10 +294,10 @@ void TapDelayProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TapDelayProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || !isValueTreeDataWithinBounds (data, static_cast<size_t> (sizeInBytes)))
+    if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto tree = juce::ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));
+    auto tree = readStateBlock (data, static_cast<size_t> (sizeInBytes));
 
     if (!tree.isValid())
         return;

@@ -1,7 +1,7 @@
 // The fast half of the state target: arbitrary bytes through the reading a restore does before
-// it hands a tree to the value tree state (the bounds walk, the framework's reader and the
-// cleaning of unusable values), thousands of inputs a second. fuzz_state runs the whole
-// restore, at a few dozen a second.
+// it hands a tree to the value tree state (the bounds walk that mends texts, the framework's
+// reader and the cleaning of unusable values), thousands of inputs a second. fuzz_state runs
+// the whole restore, at a few dozen a second.
 
 #include "FuzzSupport.h"
 
@@ -12,10 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     const auto& state = fuzz::sharedProcessor().getTreeState();
 
-    if (size == 0 || !tap::isValueTreeDataWithinBounds (data, size))
-        return 0;
-
-    auto tree = juce::ValueTree::readFromData (data, size);
+    auto tree = tap::readStateBlock (data, size);
     if (!tree.isValid())
         return 0;
 

@@ -1,5 +1,6 @@
 // Saved-state blocks whose counts would make the framework's reader loop or allocate without
-// end are refused; real states, also cut short, pass.
+// end are refused; real states, also cut short, pass. Texts that are not well-formed UTF-8 are
+// mended before the reader sees them.
 
 #include "tap/StateBlockCheck.h"
 #include "helpers/ParamNames.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -19,6 +21,21 @@ struct Block
     Block& text (const char* s)
     {
         out.writeString (s);
+        return *this;
+    }
+    /** A zero-terminated name, byte for byte. */
+    Block& name (const std::string& s)
+    {
+        out.write (s.data(), s.size());
+        out.writeByte (0);
+        return *this;
+    }
+    /** A text value, byte for byte, as the framework's variant encoding writes one. */
+    Block& textValue (const std::string& s)
+    {
+        out.writeCompressedInt (static_cast<int> (s.size()) + 1);
+        out.writeByte (5);
+        out.write (s.data(), s.size());
         return *this;
     }
     Block& count (int n)
@@ -122,6 +139,111 @@ INSTANTIATE_TEST_SUITE_P (
         BlockCase{ "trees nested 40 deep", [] { return nested (40); }, false }),
     [] (const auto& testCase)
     { return juce::String (testCase.param.name).replaceCharacters (" ", "_").toStdString(); });
+
+/** Bytes that are not well-formed UTF-8 and what is read in their place. */
+struct TextCase
+{
+    const char* name;
+    std::string bytes;
+    std::string read;
+};
+
+void PrintTo (const TextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StateBlockTexts : public ::testing::TestWithParam<TextCase>
+{
+};
+
+// The framework steps over a malformed sequence by its lead byte alone: a text ending in one
+// (" \xcd" reads as a space and a carriage return) is trimmed past its end. Under the address
+// sanitizer the unmended text fails at the trim that the restore's value cleaning does.
+TEST_P (StateBlockTexts, AreMendedWhereverTheyStand)
+{
+    const auto& c = GetParam();
+    const auto block = Block()
+                           .text ("Wendrel")
+                           .count (1)
+                           .name ("preset_name")
+                           .textValue (c.bytes)
+                           .count (1)
+                           .name (c.bytes + "T")
+                           .count (1)
+                           .name (c.bytes + "p")
+                           .textValue (c.bytes)
+                           .count (0)
+                           .block();
+
+    const auto tree = tap::readStateBlock (block.getData(), block.getSize());
+
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_EQ (tree["preset_name"].toString().toStdString(), c.read);
+    const auto child = tree.getChild (0);
+    EXPECT_EQ (child.getType().toString().toStdString(), c.read + "T");
+    EXPECT_EQ (child.getPropertyName (0).toString().toStdString(), c.read + "p");
+    EXPECT_EQ (child.getProperty (child.getPropertyName (0)).toString().toStdString(), c.read);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          StateBlockTexts,
+                          ::testing::Values (TextCase{ "a lone lead byte", "\xcd", "?" },
+                                             TextCase{ "a space and a lone lead byte", " \xcd", " ?" },
+                                             TextCase{ "a lead byte before a letter", "\xcdx", "?x" },
+                                             TextCase{ "a stray continuation byte", "a\x80", "a?" },
+                                             TextCase{ "an overlong zero", "\xc0\x80", "??" },
+                                             TextCase{ "an overlong slash", "\xe0\x80\xaf", "???" },
+                                             TextCase{ "a surrogate half", "\xed\xa0\x80", "???" },
+                                             TextCase{ "a code point above U+10FFFF", "\xf4\x90\x80\x80", "????" },
+                                             TextCase{ "a four-byte sequence cut short", "\xf0\x9f\x8e", "???" },
+                                             TextCase{ "Latin-1",
+                                                       "\xc9"
+                                                       "cho",
+                                                       "?cho" },
+                                             TextCase{ "well-formed text",
+                                                       "\xc3\xa9"
+                                                       "cho \xe2\x80\x94 \xf0\x9f\x8e\xb5",
+                                                       "\xc3\xa9"
+                                                       "cho \xe2\x80\x94 \xf0\x9f\x8e\xb5" }),
+                          [] (const auto& testCase) {
+                              return juce::String (testCase.param.name).replaceCharacters (" -+", "___").toStdString();
+                          });
+
+TEST (StatePersistence, ADamagedTextLosesOnlyItsBadBytes)
+{
+    tap::TapDelayProcessor p;
+    auto* x = p.getTreeState().getParameter ("Tap-D-X");
+    auto* y = p.getTreeState().getParameter ("Tap-D-Y");
+    x->setValueNotifyingHost (x->convertTo0to1 (0.5f));
+
+    const auto block = Block()
+                           .text ("Wendrel")
+                           .count (1)
+                           .name ("preset_name")
+                           .textValue ("Echo \xcd")
+                           .count (2)
+                           .text ("PARAM")
+                           .count (2)
+                           .text ("id")
+                           .textValue ("Tap-D-X")
+                           .text ("value")
+                           .textValue (" \xcd")
+                           .count (0)
+                           .text ("PARAM")
+                           .count (2)
+                           .text ("id")
+                           .textValue ("Tap-D-Y")
+                           .text ("value")
+                           .textValue ("-0.25")
+                           .count (0)
+                           .block();
+    p.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    EXPECT_EQ (x->getValue(), x->getDefaultValue()) << "a text that is no number gives the default";
+    EXPECT_FLOAT_EQ (y->convertFrom0to1 (y->getValue()), -0.25f) << "the rest of the block applies";
+    EXPECT_EQ (p.getTreeState().state["preset_name"].toString(), "Echo ?");
+}
 
 TEST (StatePersistence, BlockClaimingBillionsOfPropertiesIsIgnored)
 {

@@ -255,9 +255,7 @@ namespace
             if (!vesk::readRegularFile (options.state, maxStateFileBytes, data, why))
                 return fail ("cannot read state file " + quoted (options.state) + ": it " + why);
 
-            const auto tree = isValueTreeDataWithinBounds (data.getData(), data.getSize())
-                ? juce::ValueTree::readFromData (data.getData(), data.getSize())
-                : juce::ValueTree();
+            const auto tree = readStateBlock (data.getData(), data.getSize());
             if (!tree.isValid())
                 return fail ("state file " + quoted (options.state) + " holds no saved plug-in state");
 
