@@ -1,5 +1,7 @@
 #include "tap/StateBlockCheck.h"
 
+#include "vesk/Utf8Text.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -26,63 +28,6 @@ namespace
         arrayMarker = 7,
         binaryMarker = 8
     };
-
-    bool isContinuation (std::uint8_t byte) noexcept
-    {
-        return (byte & 0xc0) == 0x80;
-    }
-
-    /** The length of the well-formed UTF-8 sequence at p (shortest form, no surrogate halves,
-        nothing above U+10FFFF), or 0 when none starts there.
-    */
-    std::size_t wellFormedSequenceLength (const std::uint8_t* p, const std::uint8_t* end) noexcept
-    {
-        const auto lead = p[0];
-        const auto available = static_cast<std::size_t> (end - p);
-
-        if (lead < 0x80)
-            return 1;
-
-        // The range the second byte must lie in depends on the lead (RFC 3629's table).
-        std::size_t length = 0;
-        std::uint8_t low = 0x80, high = 0xbf;
-
-        if (lead >= 0xc2 && lead <= 0xdf)
-            length = 2;
-        else if (lead >= 0xe0 && lead <= 0xef)
-        {
-            length = 3;
-            low = lead == 0xe0 ? 0xa0 : 0x80;
-            high = lead == 0xed ? 0x9f : 0xbf;
-        }
-        else if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            length = 4;
-            low = lead == 0xf0 ? 0x90 : 0x80;
-            high = lead == 0xf4 ? 0x8f : 0xbf;
-        }
-
-        if (length == 0 || available < length || p[1] < low || p[1] > high)
-            return 0;
-
-        for (std::size_t i = 2; i < length; ++i)
-            if (!isContinuation (p[i]))
-                return 0;
-
-        return length;
-    }
-
-    /** Replaces each byte in [begin, end) that no well-formed sequence covers with '?'. */
-    void replaceMalformedUtf8 (std::uint8_t* begin, std::uint8_t* end) noexcept
-    {
-        for (auto* p = begin; p < end;)
-        {
-            if (const auto length = wellFormedSequenceLength (p, end); length > 0)
-                p += length;
-            else
-                *p++ = '?';
-        }
-    }
 
     /** Reads the block with the reader's own steps, checking each count before the reader
         would act on it. Given writable bytes, it also mends the texts in them as it passes.
@@ -224,7 +169,7 @@ namespace
             const auto length = zero != nullptr ? static_cast<std::size_t> (zero - (data + start)) : size - start;
 
             if (writable != nullptr)
-                replaceMalformedUtf8 (writable + start, writable + start + length);
+                vesk::replaceMalformedUtf8 (writable + start, writable + start + length);
 
             input.setPosition (static_cast<juce::int64> (start + length + 1));
             return length > 0;
@@ -237,7 +182,7 @@ namespace
             const auto end = std::min (start + numBytes, static_cast<juce::int64> (blockSize));
 
             if (writable != nullptr)
-                replaceMalformedUtf8 (writable + start, writable + end);
+                vesk::replaceMalformedUtf8 (writable + start, writable + end);
 
             input.setPosition (end);
         }

@@ -1,10 +1,10 @@
 #include "render/CommandLine.h"
 
 #include "render/Renderer.h"
+#include "vesk/Utf8Text.h"
 
 #include <cstring>
 #include <iomanip>
-#include <limits>
 
 namespace tap::render
 {
@@ -96,18 +96,7 @@ int runCommandLine (int argc, const char* const* argv, std::ostream& out, std::o
 
 bool isUtf8Text (const char* bytes, size_t length)
 {
-    if (length > static_cast<size_t> (std::numeric_limits<int>::max())
-        || !juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (length)))
-        return false;
-
-    // The framework also lets overlong forms through (C0 80 for a zero, E0 80 AF for a '/'),
-    // and its strings then measure themselves wrongly: only text whose characters encode back
-    // to exactly these bytes is taken.
-    size_t encoded = 0;
-    for (juce::CharPointer_UTF8 p (bytes); !p.isEmpty();)
-        encoded += juce::CharPointer_UTF8::getBytesRequiredFor (p.getAndAdvance());
-
-    return encoded == length;
+    return vesk::isWellFormedUtf8 (bytes, length);
 }
 
 juce::Result decodeArguments (int count, const char* const* bytes, juce::StringArray& arguments)

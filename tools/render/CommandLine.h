@@ -29,8 +29,8 @@ int runCommandLine (int argc, const char* const* argv, std::ostream& out, std::o
 */
 juce::Result decodeArguments (int count, const char* const* bytes, juce::StringArray& arguments);
 
-/** Whether the bytes are UTF-8 in its one proper form: valid, and without the overlong
-    encodings that the framework's strings would misread.
+/** Whether the bytes are well-formed UTF-8 (vesk::isWellFormedUtf8): the framework's strings
+    misread anything else, overlong forms included.
 */
 bool isUtf8Text (const char* bytes, size_t length);
 } // namespace tap::render

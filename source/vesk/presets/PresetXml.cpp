@@ -1,8 +1,12 @@
 #include "vesk/presets/PresetXml.h"
 
+#include "vesk/Utf8Text.h"
+
+#include <cstdint>
+#include <cstring>
+
 #if !JUCE_WINDOWS
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +18,8 @@ namespace
 {
     /** One pass over a document's UTF-8 text that finds whether the framework's reader can be
         given it: a strict, non-recursive reading of the subset of XML that preset files use.
-        Markup is ASCII and never part of a multi-byte character, so the bytes are enough.
+        The text is well-formed UTF-8, so markup (ASCII) is never part of a multi-byte
+        character and bytes are enough, except in names, which follow the reader's rule.
     */
     class StructureCheck
     {
@@ -88,9 +93,30 @@ namespace
 
         static bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-        static bool isNameChar (char c) noexcept
+        /** The length in bytes of the name character at q, or 0 when none starts there. The
+            reader's own rule: ASCII letters, digits and "_-:.", and beyond U+009F whatever the
+            process's locale calls a letter or digit. Were this pass to take more as a name,
+            the reader would stop inside a tag where it did not, and read the rest as content.
+        */
+        size_t nameCharLength (const char* q) const noexcept
         {
-            return !isSpace (c) && c != '\0' && std::strchr ("<>/=\"'!?&", c) == nullptr;
+            if (q >= end)
+                return 0;
+
+            const auto byte = static_cast<unsigned char> (*q);
+
+            if (byte < 0x80)
+            {
+                const auto letter = byte | 0x20;
+                const auto isAlphanumeric = (byte >= '0' && byte <= '9') || (letter >= 'a' && letter <= 'z');
+                return isAlphanumeric || (byte != 0 && std::strchr ("_-:.", byte) != nullptr) ? 1 : 0;
+            }
+
+            // The text is well-formed UTF-8 (textOf), so the character lies within it.
+            const auto c = juce::CharPointer_UTF8 (q).getAndAdvance();
+            return c >= 0xa0 && juce::CharacterFunctions::isLetterOrDigit (c)
+                ? juce::CharPointer_UTF8::getBytesRequiredFor (c)
+                : 0;
         }
 
         // Whitespace, comments and processing instructions, as the reader skips them between
@@ -130,7 +156,7 @@ namespace
             if (startsWith ("<!"))
                 return fail ("a document type declaration");
 
-            if (p + 1 >= end || *p != '<' || !isNameChar (p[1]))
+            if (p >= end || *p != '<' || nameCharLength (p + 1) == 0)
                 return fail ("no root element");
 
             return true;
@@ -139,8 +165,8 @@ namespace
         bool readName()
         {
             const auto start = p;
-            while (p < end && isNameChar (*p))
-                ++p;
+            while (const auto n = nameCharLength (p))
+                p += n;
             return p != start;
         }
 
@@ -195,11 +221,68 @@ namespace
             if (p >= end || (*p != '"' && *p != '\''))
                 return fail ("an attribute value without quotes");
 
-            const char quote[] = { *p++, '\0' };
-            if (!skipPast (quote))
+            const auto quote = *p++;
+
+            for (; p < end && *p != quote; ++p)
+                if (*p == '&' && !readEntityReference())
+                    return false;
+
+            if (p >= end)
                 return fail ("an unterminated attribute value");
 
+            ++p;
             return true;
+        }
+
+        // The reader expands an unknown entity by taking everything up to the next ';' in the
+        // document as its name, quotes and markup included, and then reads on in a different
+        // place than this pass: only the references it expands in place may pass. p is at the
+        // '&'; on success it is at the ';'.
+        bool readEntityReference()
+        {
+            ++p;
+
+            for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            {
+                const auto n = std::strlen (name);
+                if (static_cast<size_t> (end - p) >= n && juce::String (p, n).equalsIgnoreCase (name))
+                {
+                    p += n - 1;
+                    return true;
+                }
+            }
+
+            return readCharacterReference() || fail ("an entity reference the reader would misread");
+        }
+
+        // "#" and 1 to 12 decimal digits, or "#x" and 1 to 8 hex digits, then ';', naming a
+        // character that UTF-8 can hold (a surrogate half or a number beyond U+10FFFF would
+        // leave malformed text behind).
+        bool readCharacterReference()
+        {
+            if (p >= end || *p != '#')
+                return false;
+
+            ++p;
+            const auto hex = p < end && (*p == 'x' || *p == 'X');
+            if (hex)
+                ++p;
+
+            const auto maxDigits = hex ? 8 : 12;
+            std::int64_t code = 0;
+            int digits = 0;
+
+            for (; p < end && *p != ';'; ++p, ++digits)
+            {
+                const auto value = hex ? juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (*p))
+                                       : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+                if (value < 0 || digits >= maxDigits)
+                    return false;
+
+                code = code * (hex ? 16 : 10) + value;
+            }
+
+            return p < end && digits > 0 && code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
         }
 
         // Reads text, comments, character data, processing instructions and end tags until
@@ -208,8 +291,9 @@ namespace
         {
             while (depth > 0)
             {
-                while (p < end && *p != '<')
-                    ++p;
+                for (; p < end && *p != '<'; ++p)
+                    if (*p == '&' && !readEntityReference())
+                        return false;
 
                 if (p >= end)
                     return fail ("an element that never ends");
@@ -237,7 +321,7 @@ namespace
                         return fail ("an unterminated end tag");
                     --depth;
                 }
-                else if (p + 1 < end && isNameChar (p[1]))
+                else if (nameCharLength (p + 1) > 0)
                 {
                     return true;
                 }
@@ -269,9 +353,12 @@ namespace
         juce::String problem;
     };
 
+    // Mended first: the reader steps over malformed sequences blindly, and would then read
+    // markup other than what the check saw.
     juce::String textOf (const juce::MemoryBlock& data)
     {
-        return juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize()));
+        return withMalformedUtf8Replaced (
+            juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize())));
     }
 
     PresetDocument parseChecked (const juce::String& text)
@@ -414,6 +501,6 @@ std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::File& file)
 
 std::unique_ptr<juce::XmlElement> parsePresetXml (const juce::String& text)
 {
-    return parseChecked (text).xml;
+    return parseChecked (withMalformedUtf8Replaced (text)).xml;
 }
 } // namespace vesk

@@ -14,8 +14,12 @@ namespace vesk
     regular file of at most maxPresetFileBytes, and its text reaches the reader only after one
     non-recursive pass has found it well-formed within these bounds: at most maxPresetDepth
     levels, at most maxPresetAttributes attributes on an element, no document type
-    declaration, and no processing instruction in an element's content that is followed by
-    text. A preset written by this product is two levels deep with at most three attributes.
+    declaration, no processing instruction in an element's content that is followed by text,
+    and no entity reference but those the reader expands in place (the five named ones and
+    character numbers of characters UTF-8 can hold; for any other it takes the text up to the
+    next ';', markup included, as the entity's name). A preset written by this product is two
+    levels deep with at most three attributes, and uses no other references. Bytes that are not
+    well-formed UTF-8 read as '?' (see Utf8Text.h), before the check and the reader see them.
 */
 constexpr juce::int64 maxPresetFileBytes = 4 * 1024 * 1024;
 constexpr int maxPresetHeaderBytes = 64 * 1024;

@@ -53,7 +53,21 @@ INSTANTIATE_TEST_SUITE_P (
         XmlCase{ "character data and entities", "<Wendrel a=\"&amp;&#65;\"><![CDATA[<?x?>]]>&lt;</Wendrel>", true },
         XmlCase{ "document type", "<!DOCTYPE W [<!ENTITY a \"aaaa\">]><Wendrel>&a;</Wendrel>", false },
         XmlCase{ "unterminated comment", "<Wendrel><!-- </Wendrel>", false },
-        XmlCase{ "element that never ends", "<Wendrel><PARAM id=\"a\"/>", false }),
+        XmlCase{ "element that never ends", "<Wendrel><PARAM id=\"a\"/>", false },
+        XmlCase{ "every reference the reader expands in place",
+                 "<Wendrel a=\"&AMP;&quot;&apos;&Lt;&gt;&#13;&#x10FFFF;&#X41;&#000000000065;\">&amp;&#10;</Wendrel>",
+                 true },
+        XmlCase{ "a bare ampersand in a value", "<Wendrel a=\"Bass & Drums\"/>", false },
+        XmlCase{ "an unknown entity in text", "<Wendrel>&nbsp;</Wendrel>", false },
+        XmlCase{ "a character number without digits", "<Wendrel a=\"&#;\"/>", false },
+        XmlCase{ "a hex character number without digits", "<Wendrel a=\"&#x;\"/>", false },
+        XmlCase{ "character zero", "<Wendrel a=\"&#0;\"/>", false },
+        XmlCase{ "a surrogate half", "<Wendrel a=\"&#xD800;\"/>", false },
+        XmlCase{ "a character beyond the last one", "<Wendrel a=\"&#1114112;\"/>", false },
+        XmlCase{ "thirteen decimal digits", "<Wendrel a=\"&#0000000000065;\"/>", false },
+        XmlCase{ "a character number never ended", "<Wendrel a=\"&#65\"/>", false },
+        XmlCase{ "names of every character the reader takes", "<Wendrel Ab-9_c:d.e=\"1\"/>", true },
+        XmlCase{ "a name with a character the reader stops at", "<Wendrel><PARAM i*d=\"1\"/></Wendrel>", false }),
     [] (const auto& testCase)
     { return juce::String (testCase.param.name).replaceCharacters (" ", "_").toStdString(); });
 juce::String nestedDocument (int depth)
@@ -74,6 +88,41 @@ TEST (PresetXmlBounds, DeepNestingIsRefusedBeforeTheRecursiveReader)
     EXPECT_NE (vesk::parsePresetXml (nestedDocument (vesk::maxPresetDepth)), nullptr);
     EXPECT_EQ (vesk::parsePresetXml (nestedDocument (vesk::maxPresetDepth + 1)), nullptr);
     EXPECT_EQ (vesk::parsePresetXml (nestedDocument (200000)), nullptr);
+}
+
+// The reader takes an unknown entity's name up to the next ';' anywhere in the document: here
+// the name swallows the value's closing quote, the reader resumes inside the value, leaves it at
+// the quote in the comment and reads the comment's contents as 100,000 nested elements, which
+// overflowed its stack behind the depth bound.
+TEST (PresetXmlBounds, AnUnknownEntityCannotHideElementsFromTheDepthBound)
+{
+    const auto hidden = nestedDocument (100000);
+    const auto text = "<Wendrel preset_name=\"&x\">;<!-- \">" + hidden + " -->\n</Wendrel>";
+
+    EXPECT_EQ (vesk::parsePresetXml (text), nullptr);
+}
+
+// The reader steps over a malformed sequence by its lead byte: "\xff" took the quote, '/' and
+// '>' after it along, so it read another document than the one the bounds were checked on.
+TEST (PresetXmlText, BytesThatAreNotUtf8ReadAsQuestionMarks)
+{
+    const auto text = juce::String (juce::CharPointer_UTF8 ("<Wendrel a=\"\xff\" b=\"\xc9"
+                                                            "cho\" c=\"\xc3\xa9\"/>"));
+    const auto xml = vesk::parsePresetXml (text);
+
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("a"), "?");
+    EXPECT_EQ (xml->getStringAttribute ("b"), "?cho");
+    EXPECT_EQ (xml->getStringAttribute ("c"), juce::String::fromUTF8 ("\xc3\xa9")) << "well-formed text stays";
+}
+
+// The reader ends a name at the section sign and reads the rest of the tag as content; this
+// pass once took it as part of the name.
+TEST (PresetXmlText, NamesEndWhereTheReaderEndsThem)
+{
+    EXPECT_EQ (vesk::parsePresetXml (juce::String::fromUTF8 ("<Wendrel><PARAM i\xc2\xa7"
+                                                             "d=\"1\"/></Wendrel>")),
+               nullptr);
 }
 
 TEST (PresetXmlBounds, ElementsWithTooManyAttributesAreRefused)
