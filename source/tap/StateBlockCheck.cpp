@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -104,7 +105,7 @@ namespace
             {
                 case intMarker: input.readInt(); return true;
                 case int64Marker: input.readInt64(); return true;
-                case doubleMarker: input.readDouble(); return true;
+                case doubleMarker: mendDouble(); return true;
                 case boolTrueMarker:
                 case boolFalseMarker: return true;
                 case arrayMarker: return array (depth);
@@ -173,6 +174,25 @@ namespace
 
             input.setPosition (static_cast<juce::int64> (start + length + 1));
             return length > 0;
+        }
+
+        /** Passes a number, turning a NaN into infinity: the framework writes a NaN as text
+            through a conversion to int, which is undefined, and reads the id of every entry
+            as text. Infinity prints safely and is as unusable as a value (the default applies).
+        */
+        void mendDouble()
+        {
+            const auto start = input.getPosition();
+
+            if (const auto number = input.readDouble();
+                writable != nullptr && std::isnan (number) && input.getPosition() == start + 8)
+            {
+                const auto infinity = std::numeric_limits<double>::infinity();
+                juce::uint64 bits = 0;
+                std::memcpy (&bits, &infinity, sizeof (bits));
+                bits = juce::ByteOrder::swapIfBigEndian (bits); // stored little-endian
+                std::memcpy (writable + start, &bits, sizeof (bits));
+            }
         }
 
         /** Passes a text value of numBytes bytes (as far as the block goes). */

@@ -25,8 +25,10 @@ bool isValueTreeDataWithinBounds (const void* data, std::size_t numBytes);
     The reader is given a copy in which every byte of a name or a text value that is not part
     of well-formed UTF-8 is replaced by '?'. The framework's text functions trust a malformed
     sequence's lead byte: trimming a text that ends in one steps over its terminating zero and
-    reads on past the end of the text. Our own blocks hold only well-formed text, so they read
-    exactly as before; a damaged one keeps every number and loses only the bad bytes.
+    reads on past the end of the text. A number that is NaN becomes infinity: the framework
+    turns a NaN into text through an undefined conversion to int, and takes every entry's id
+    as text. Our own blocks hold only well-formed text and finite numbers, so they read exactly
+    as before; a damaged one keeps every other number and loses only the bad bytes.
 */
 juce::ValueTree readStateBlock (const void* data, std::size_t numBytes);
 } // namespace tap

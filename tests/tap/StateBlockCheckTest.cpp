@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace
@@ -47,6 +49,14 @@ struct Block
     {
         for (auto v : values)
             out.writeByte (static_cast<char> (v));
+        return *this;
+    }
+    /** A number value, as the framework's variant encoding writes one. */
+    Block& number (double d)
+    {
+        out.writeCompressedInt (9);
+        out.writeByte (4);
+        out.writeDouble (d);
         return *this;
     }
     juce::MemoryBlock block() const { return out.getMemoryBlock(); }
@@ -243,6 +253,44 @@ TEST (StatePersistence, ADamagedTextLosesOnlyItsBadBytes)
     EXPECT_EQ (x->getValue(), x->getDefaultValue()) << "a text that is no number gives the default";
     EXPECT_FLOAT_EQ (y->convertFrom0to1 (y->getValue()), -0.25f) << "the rest of the block applies";
     EXPECT_EQ (p.getTreeState().state["preset_name"].toString(), "Echo ?");
+}
+
+// The framework prints a NaN through an undefined conversion to int, and prints every id it
+// compares with a parameter's (the sanitizer suite fails there when the NaN stays).
+TEST (StatePersistence, ANumberThatIsNotANumberReadsAsInfinity)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto block = Block()
+                           .text ("Wendrel")
+                           .count (0)
+                           .count (2)
+                           .text ("PARAM")
+                           .count (2)
+                           .text ("id")
+                           .number (nan)
+                           .text ("value")
+                           .number (0.5)
+                           .count (0)
+                           .text ("PARAM")
+                           .count (2)
+                           .text ("id")
+                           .textValue ("Tap-D-X")
+                           .text ("value")
+                           .number (nan)
+                           .count (0)
+                           .block();
+
+    const auto tree = tap::readStateBlock (block.getData(), block.getSize());
+    ASSERT_EQ (tree.getNumChildren(), 2);
+    EXPECT_EQ (tree.getChild (0)["id"].toString(), "inf");
+    EXPECT_EQ (static_cast<double> (tree.getChild (0)["value"]), 0.5);
+    EXPECT_TRUE (std::isinf (static_cast<double> (tree.getChild (1)["value"])));
+
+    tap::TapDelayProcessor p;
+    auto* x = p.getTreeState().getParameter ("Tap-D-X");
+    x->setValueNotifyingHost (0.75f);
+    p.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (x->getValue(), x->getDefaultValue());
 }
 
 TEST (StatePersistence, BlockClaimingBillionsOfPropertiesIsIgnored)
