@@ -525,6 +525,11 @@ TEST_P (RendererRefuses, WithOneErrorLineAndTheTargetUntouched)
     ASSERT_TRUE (
         writeBytes (folder.getChildFile ("meta.wav"),
                     waveFile (formatChunk (1, 1) + chunk ("bext", std::string (16, 'x'), 0xffffffff) + sound)));
+    // The stated end falls two bytes into a last format chunk, which the reader still takes.
+    const auto statedEnd = waveFile (formatChunk (1, 1) + sound);
+    ASSERT_TRUE (writeBytes (folder.getChildFile ("straddling.wav"),
+                             waveFile (formatChunk (1, 1) + sound + "fm").substr (0, statedEnd.size() + 2) + "t "
+                                 + formatChunk (1, 65535).substr (4)));
     ASSERT_TRUE (writeBytes (folder.getChildFile ("nofmt.wav"), waveFile (chunk ("LIST", "INFO"))));
     ASSERT_TRUE (writeBytes (folder.getChildFile ("datafirst.wav"), waveFile (sound + formatChunk (1, 1))));
     ASSERT_TRUE (writeBytes (folder.getChildFile ("adpcm.wav"), waveFile (formatChunk (2, 1, 4) + sound)));
@@ -572,6 +577,10 @@ INSTANTIATE_TEST_SUITE_P (
         BadRun{
             "ExtensibleHeaderWith159Channels", "DIR/many.wav OUT", 1, "the fmt chunk claims 159 channels; at most" },
         BadRun{ "HeaderWith65535Channels", "DIR/wide.wav OUT", 1, "the fmt chunk claims 65535 channels; at most" },
+        BadRun{ "FormatChunkAcrossTheStatedEnd",
+                "DIR/straddling.wav OUT",
+                1,
+                "the fmt chunk claims 65535 channels; at most" },
         BadRun{ "MetadataChunkClaiming4GB",
                 "DIR/meta.wav OUT",
                 1,

@@ -156,7 +156,9 @@ juce::String findProblemInAudioFile (juce::InputStream& input, int maxChannels)
     end = juce::jmin (end, fileSize);
     bool sawFormat = false, sawData = false;
 
-    while (position + 8 <= end)
+    // The reader takes a chunk that starts before the stated end even when its header runs
+    // past it, and stops only where the file cannot hold a header.
+    while (position < end && position + 8 <= fileSize)
     {
         Byte header[8] = {};
         if (!readAt (input, position, header, sizeof (header)))
