@@ -47,7 +47,7 @@ namespace
     using TextToValue = std::function<float (const juce::String&)>;
 
     /** The one routine that creates every float parameter. fromText, when given, replaces
-        the spec's text-to-value function.
+        the FloatSpec's text-to-value function.
     */
     void addFloat (const juce::String& prefix,
                    Group& group,
