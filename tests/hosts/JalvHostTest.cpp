@@ -253,16 +253,7 @@ protected:
                    0)
             << log ("rec.log");
 
-        juce::AudioBuffer<float> audio;
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            wav.createReaderFor (file.createInputStream().release(), true));
-        if (reader != nullptr)
-        {
-            audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        }
-        return audio;
+        return readWav (file);
     }
 
     /** Records jack_metro's port and all twelve outputs while the beeps are connected to the
