@@ -1,6 +1,6 @@
 #include "tap/StateBlockCheck.h"
 
-#include "vesk/Utf8Text.h"
+#include "vesk/files/Utf8Text.h"
 
 #include <juce_core/juce_core.h>
 

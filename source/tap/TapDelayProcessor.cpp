@@ -1,8 +1,8 @@
 #include "tap/TapDelayProcessor.h"
 
 #include "tap/StateBlockCheck.h"
-#include "tap/TapDelayEditor.h"
 #include "tap/WendrelProduct.h"
+#include "tap/editor/TapDelayEditor.h"
 
 #include "vesk/config/ParameterRegistry.h"
 #include "vesk/dsp/SampleGuard.h"

@@ -2,7 +2,7 @@
 
 #include "tap/HostTempo.h"
 #include "tap/Tap.h"
-#include "tap/TapScene.h"
+#include "tap/editor/TapScene.h"
 #include "vesk/dsp/CircularBuffer.h"
 #include "vesk/dsp/PublishedChannelSet.h"
 #include "vesk/dsp/SpeakerLayout.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vesk/ProductInfo.h"
+#include "vesk/presets/ProductInfo.h"
 
 namespace tap
 {

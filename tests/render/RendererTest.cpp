@@ -4,8 +4,8 @@
 #include "render/CommandLine.h"
 #include "render/WavChannelOrder.h"
 #include "tap/TapDelayProcessor.h"
-#include "vesk/AtomicFileWriter.h"
 #include "vesk/dsp/HeadphoneRenderer.h"
+#include "vesk/files/AtomicFileWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -6,8 +6,8 @@
 
 #include "helpers/AudioTestHelpers.h"
 #include "helpers/GuiTestHelpers.h"
-#include "tap/TapDelayEditor.h"
 #include "tap/TapDelayProcessor.h"
+#include "tap/editor/TapDelayEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -26,8 +26,8 @@
 #include "Lv2PresetTurtle.h"
 #include "Vst3PresetFile.h"
 
-#include "vesk/AtomicFileWriter.h"
-#include "vesk/presets/PresetComponent.h"
+#include "vesk/files/AtomicFileWriter.h"
+#include "vesk/presets/bar/PresetComponent.h"
 
 #include <iostream>
 

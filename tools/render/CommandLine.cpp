@@ -1,7 +1,7 @@
 #include "render/CommandLine.h"
 
 #include "render/Renderer.h"
-#include "vesk/Utf8Text.h"
+#include "vesk/files/Utf8Text.h"
 
 #include <cstring>
 #include <iomanip>

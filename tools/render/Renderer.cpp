@@ -7,8 +7,8 @@
 #include "tap/MusicalTime.h"
 #include "tap/StateBlockCheck.h"
 #include "tap/TapDelayProcessor.h"
-#include "vesk/AtomicFileWriter.h"
 #include "vesk/dsp/HeadphoneRenderer.h"
+#include "vesk/files/AtomicFileWriter.h"
 #include "vesk/presets/PresetXml.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vesk/ProductInfo.h"
+#include "vesk/presets/ProductInfo.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,8 +2,8 @@
 #include "vesk/presets/ParameterValues.h"
 #include "vesk/presets/PresetXml.h"
 
-#include "vesk/FaultLog.h"
 #include "vesk/dsp/ApproximatelyEqual.h"
+#include "vesk/files/FaultLog.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vesk/ProductInfo.h"
 #include "vesk/config/Registry.h"
 #include "vesk/presets/PresetFolders.h"
+#include "vesk/presets/ProductInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #include "vesk/presets/PresetXml.h"
 
-#include "vesk/Utf8Text.h"
+#include "vesk/files/Utf8Text.h"
 
 #include <cstdint>
 #include <cstring>
