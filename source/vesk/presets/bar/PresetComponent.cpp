@@ -1,13 +1,10 @@
 #include "vesk/presets/bar/PresetComponent.h"
 
 #include "vesk/config/ComponentInfo.h"
-#include "vesk/files/AtomicFileWriter.h"
-#include "vesk/files/FaultLog.h"
+#include "vesk/presets/PresetFiles.h"
 #include "vesk/presets/bar/PresetIcons.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -50,10 +47,6 @@ namespace
 
     const juce::Identifier presetIdProperty{ "preset_id" };
     const juce::Identifier presetNameProperty{ "preset_name" };
-    const juce::Identifier presetVersionProperty{ "preset_version" };
-    const juce::Identifier productNameProperty{ "product_name" };
-
-    constexpr int stateProperty = 2;
 
     const char* const notLoaded = "Not loaded: the file cannot be read or is not a preset";
 
@@ -78,57 +71,6 @@ namespace
             case 5: return PresetIcon::triangleRight;
             default: return PresetIcon::checkMark;
         }
-    }
-
-    bool isStateProperty (const config::Registry& registry, const juce::Identifier& property)
-    {
-        return std::any_of (registry.begin(),
-                            registry.end(),
-                            [&property] (const auto& entry)
-                            { return entry->storage == stateProperty && property.toString() == entry->name.c_str(); });
-    }
-
-    struct PresetFileName
-    {
-        juce::File file;
-        juce::String refusal;
-    };
-
-    // The longest file name the usual file systems take, in bytes.
-    constexpr int maxFileNameBytes = 255;
-
-    PresetFileName presetFileFor (const juce::File& chosen, const juce::String& extension)
-    {
-        const auto suffix = "." + extension;
-        const auto name = chosen.getFileName().trim();
-        const auto hasSuffix =
-            juce::File::areFileNamesCaseSensitive() ? name.endsWith (suffix) : name.endsWithIgnoreCase (suffix);
-
-        // Never cut at a dot: "Echo 1.5" is a name, not "Echo 1" with an extension.
-        const auto base = (hasSuffix ? name.dropLastCharacters (suffix.length()) : name).trim();
-
-        if (base.isEmpty())
-            return { {}, "the name is empty" };
-
-        if (base.startsWithChar ('.'))
-            return { {}, "a name cannot start with a dot" };
-
-        // "Echo." would show as "Echo" in most places, and become "Echo.tappreset" on some
-        // systems: which file is meant is a guess, so the name is refused.
-        if (base.endsWithChar ('.'))
-            return { {}, "a name cannot end with a dot" };
-
-        const auto fileName = base + suffix;
-
-        if (static_cast<int> (fileName.getNumBytesAsUTF8()) > maxFileNameBytes)
-            return { {}, "the name is too long" };
-
-        return { chosen.getSiblingFile (fileName), {} };
-    }
-
-    bool existsOrIsLink (const juce::File& file)
-    {
-        return file.exists() || file.isSymbolicLink();
     }
 
     void askWithAlertWindow (juce::Component* parent, const juce::File& existing, std::function<void (bool)> answer)
@@ -670,30 +612,20 @@ bool PresetComponent::savePresetFile (const juce::File& chosen)
 
     auto* manager = presetManager.get();
 
+    // A chooser always gives a full path; a caller's relative one is ignored without a message.
     if (manager == nullptr || !juce::File::isAbsolutePath (chosen.getFullPathName()))
         return false;
 
-    const auto named = presetFileFor (chosen, manager->getPresetExtension());
+    const auto target = PresetFiles (*manager).targetFor (chosen);
 
-    if (named.refusal.isNotEmpty())
+    if (target.refusal.isNotEmpty())
     {
-        logFault ("Preset name refused [" + chosen.getFileName() + "]: " + named.refusal);
-        showMessage ("Not saved: " + named.refusal);
+        showMessage ("Not saved: " + target.refusal);
         return false;
     }
 
-    const auto file = named.file;
-
-    // A folder or a device of that name is refused before anyone is asked to replace it.
-    if (const auto target = AtomicFileWriter::checkTarget (file); !target)
-    {
-        logFault ("Could not write fileToLoad file [" + file.getFullPathName() + "]");
-        showMessage ("Not saved: " + target.error);
-        return false;
-    }
-
-    if (!existsOrIsLink (file))
-        return writePresetFile (file);
+    if (!target.exists)
+        return writePresetFile (target.file);
 
     if (!askToOverwrite)
         return false;
@@ -702,8 +634,8 @@ bool PresetComponent::savePresetFile (const juce::File& chosen)
     auto written = std::make_shared<bool> (false);
     const juce::Component::SafePointer<PresetComponent> safe (this);
 
-    askToOverwrite (file,
-                    [safe, file, written] (bool replace)
+    askToOverwrite (target.file,
+                    [safe, file = target.file, written] (bool replace)
                     {
                         if (replace && safe != nullptr)
                             *written = safe->writePresetFile (file);
@@ -719,45 +651,12 @@ bool PresetComponent::writePresetFile (const juce::File& file)
     if (manager == nullptr)
         return false;
 
-    auto state = manager->getCurrentState();
+    const auto failure = PresetFiles (*manager).write (file);
 
-    for (auto i = state.getNumProperties(); --i >= 0;)
-    {
-        const auto property = state.getPropertyName (i);
+    if (failure.isNotEmpty())
+        showMessage ("Not saved: " + failure);
 
-        if (!isStateProperty (manager->getConfig(), property))
-            state.removeProperty (property, nullptr);
-    }
-
-    const auto presetName = file.getFileName().dropLastCharacters (manager->getPresetExtension().length() + 1);
-    state.setProperty (presetVersionProperty, manager->getPresetVersionText(), nullptr);
-    state.setProperty (productNameProperty, manager->getProductInfo().name, nullptr);
-    state.setProperty (presetNameProperty, presetName, nullptr);
-
-    const auto xml = state.createXml();
-    const auto written = xml == nullptr ? FileWriteResult{ false, "the state could not be read" }
-                                        : AtomicFileWriter::write (file,
-                                                                   [&xml] (juce::OutputStream& out)
-                                                                   {
-                                                                       xml->writeTo (out);
-                                                                       return true;
-                                                                   });
-
-    if (!written)
-    {
-        logFault ("Could not write fileToLoad file [" + file.getFullPathName() + "]");
-        showMessage ("Not saved: " + written.error);
-        return false;
-    }
-
-    manager->updatePresetLists (juce::sendNotification);
-    manager->selectPresetFile (file);
-
-    // The file holds the parameters as they are, so the preset it became is unmodified.
-    if (manager->getPresetFile (manager->getSelectedPresetId()) == file)
-        manager->setPresetDirty (false, juce::sendNotification);
-
-    return true;
+    return failure.isEmpty();
 }
 
 //==============================================================================================
@@ -795,31 +694,10 @@ void PresetComponent::deletePreset()
     const auto stillShown = isShownUnmodified (file);
     showConfirmation (false);
 
-    if (stillShown)
-        deleteShownFile (*manager, *file);
-    else
+    if (!stillShown)
         showMessage ("Not deleted: the preset shown has changed");
-}
-
-void PresetComponent::deleteShownFile (PresetManager& manager, const juce::File& file)
-{
-    const auto path = file.getFullPathName();
-
-    if (!file.existsAsFile())
-    {
-        logFault ("Preset file to delete [" + path + "] does not exist");
-        showMessage ("Not deleted: the file is gone");
-    }
-    else if (std::remove (path.toRawUTF8()) != 0)
-    {
-        const auto reason = AtomicFileWriter::describeError (errno);
-        logFault ("Could not delete preset file [" + path + "]");
-        showMessage ("Not deleted: " + reason);
-        return;
-    }
-
-    manager.updatePresetLists (juce::sendNotification);
-    manager.setSelectedPresetIndex (-1, juce::sendNotification);
+    else if (const auto failure = PresetFiles (*manager).remove (*file); failure.isNotEmpty())
+        showMessage ("Not deleted: " + failure);
 }
 
 void PresetComponent::showConfirmation (bool show)

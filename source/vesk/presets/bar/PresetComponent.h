@@ -15,11 +15,14 @@ namespace vesk
 {
 /** The preset bar: a drop-down box with the preset list between a previous and a next arrow.
     The box's menu also opens a preset file from anywhere, saves the current state as a preset
-    file and deletes the selected user preset; deleting asks "Sure?" in place of the box, with
-    a cancel and a confirm button that go away by themselves after five seconds.
+    file and deletes the selected user preset.
 
-    What could not be done (a save, an overwrite or a delete that failed, a name that was
-    refused) is told in place of the box for a few seconds, besides the fault line.
+    The bar is the UI of these actions: the file choosers, the questions and what is told.
+    Deleting asks "Sure?" in place of the box, with a cancel and a confirm button that go away
+    by themselves after five seconds; replacing an existing file asks askToOverwrite. What
+    could not be done (a save, an overwrite or a delete that failed, a name that was refused)
+    is told in place of the box for a few seconds. What the actions do on disk (the file a
+    name gives, writing and deleting it, and the fault lines) is PresetFiles' work.
 
     The bar keeps no preset state of its own: it reads the list, the selection and the dirty
     flag from its manager and redraws when the manager tells it. It holds the manager weakly,
@@ -77,7 +80,8 @@ public:
         its file. Call while asking: deletes that file, rescans and selects nothing, provided
         the same file is still shown unmodified; otherwise nothing is deleted. The question
         also ends when another preset is selected or the shown one is modified. Never deletes
-        "Initialize" or a factory preset. A failure is told in the bar; the selection stays.
+        "Initialize" or a factory preset. A failure is told in the bar (see
+        PresetFiles::remove).
     */
     void deletePreset();
 
@@ -97,16 +101,11 @@ public:
     */
     void openPresetFile (const juce::File& chosen);
 
-    /** What saving does with a chosen file. The file name is the chosen name with the
-        manager's preset extension appended, unless it ends with it already; surrounding spaces
-        (also those before the extension) are dropped. Refused, with a message: a name that is
-        empty, starts or ends with a dot (it would be hidden, or a trailing dot would vanish
-        from view), or gives a file name over 255 bytes; a folder, device, pipe or socket of
-        that name. An existing file is replaced only when askToOverwrite answers yes.
-
-        The file is written whole or not at all (see AtomicFileWriter), with the file name
-        without its extension as "preset_name". Then the lists are rescanned and the file,
-        when listed, selected and shown unmodified.
+    /** What saving does with a chosen file: tells onSave, then writes the file the chosen
+        name gives (see PresetFiles::targetFor and PresetFiles::write), which is then selected
+        and shown unmodified when listed. A refused name or a failed write is told in the bar.
+        An existing file is replaced only when askToOverwrite answers yes. An empty path (a
+        cancelled chooser) does nothing; a relative one is ignored.
 
         Returns true when the file was written now; false when it was not, or when the
         question was asked and not answered yet (the answer then writes it).
@@ -169,7 +168,6 @@ private:
     void applyBarColours();
     void stepBy (int direction);
     bool writePresetFile (const juce::File& file);
-    void deleteShownFile (PresetManager& manager, const juce::File& file);
     bool isShownUnmodified (const std::optional<juce::File>& file) const;
     void endQuestionIfNotShown();
     void hideMessage();
