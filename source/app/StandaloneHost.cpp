@@ -3,7 +3,7 @@
 #include "tap/TapDelayProcessor.h"
 #include "vesk/dsp/SofaHrtf.h"
 #include "vesk/files/AtomicFileWriter.h"
-#include "vesk/presets/PresetXml.h"
+#include "vesk/files/RegularFile.h"
 
 namespace tap
 {

@@ -2,12 +2,12 @@
 
 #include "tap/StateBlockCheck.h"
 #include "tap/WendrelProduct.h"
-#include "tap/editor/TapDelayEditor.h"
 
 #include "vesk/config/ParameterRegistry.h"
 #include "vesk/dsp/SampleGuard.h"
 #include "vesk/dsp/WeightedSum.h"
 #include "vesk/presets/ParameterValues.h"
+#include "vesk/scene/Scene.h"
 
 #include <cmath>
 
@@ -58,7 +58,6 @@ TapDelayProcessor::TapDelayProcessor()
     , treeState (*this, &undoManager, "Wendrel", createParameterLayout())
     // Every parameter in the registry: "Initialize" returns each to its default.
     , presetManager (treeState, getWendrelProductInfo(), "tappreset", vesk::config::makeParameterRegistry (*this))
-    , scene (*this)
 {
     for (size_t k = 0; k < taps.size(); ++k)
         taps[k].colour =
@@ -256,11 +255,6 @@ bool TapDelayProcessor::producesMidi() const
 bool TapDelayProcessor::isMidiEffect() const
 {
     return false;
-}
-
-juce::AudioProcessorEditor* TapDelayProcessor::createEditor()
-{
-    return new TapDelayEditor (*this);
 }
 
 bool TapDelayProcessor::hasEditor() const

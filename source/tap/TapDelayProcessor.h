@@ -2,7 +2,6 @@
 
 #include "tap/HostTempo.h"
 #include "tap/Tap.h"
-#include "tap/editor/TapScene.h"
 #include "vesk/dsp/CircularBuffer.h"
 #include "vesk/dsp/PublishedChannelSet.h"
 #include "vesk/dsp/SpeakerLayout.h"
@@ -12,6 +11,12 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
+
+namespace vesk
+{
+class Scene;
+}
 
 namespace tap
 {
@@ -70,7 +75,10 @@ public:
     juce::AudioChannelSet getPreparedOutputLayout() const { return preparedOutputLayout.read(); }
     LevelCells& getOutputLevels() noexcept { return outputLevels; }
     vesk::PresetManager& getPresetManager() noexcept { return presetManager; }
-    TapScene& getScene() noexcept { return scene; }
+    /** The room the open editors share, empty until the editor layer makes it (TapScene::of):
+        the processor holds it without knowing its GUI. Message thread only.
+    */
+    std::unique_ptr<vesk::Scene>& getSceneSlot() noexcept { return scene; }
     /** The host's tempo and signature as of the last block (120 BPM in 4/4 before any). */
     const HostTempo& getHostTempo() const noexcept { return hostTempo; }
     HostTempo& getHostTempo() noexcept { return hostTempo; }
@@ -104,7 +112,8 @@ private:
     juce::AudioBuffer<float> silence;
     bool prepared = false;
     vesk::PresetManager presetManager;
-    TapScene scene;
+    // Last, so destroyed first: the scene reads the taps and the value tree state.
+    std::unique_ptr<vesk::Scene> scene;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapDelayProcessor)
 };

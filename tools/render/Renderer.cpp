@@ -9,6 +9,7 @@
 #include "tap/TapDelayProcessor.h"
 #include "vesk/dsp/HeadphoneRenderer.h"
 #include "vesk/files/AtomicFileWriter.h"
+#include "vesk/files/RegularFile.h"
 #include "vesk/presets/PresetXml.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

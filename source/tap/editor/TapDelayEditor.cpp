@@ -1,6 +1,7 @@
 #include "tap/editor/TapDelayEditor.h"
 
 #include "tap/TapDelayProcessor.h"
+#include "tap/editor/TapScene.h"
 #include "tap/editor/WendrelLogo.h"
 
 #include <array>
@@ -48,7 +49,7 @@ TapDelayEditor::TapDelayEditor (TapDelayProcessor& owner)
     if (logo != nullptr)
         logo->replaceColour (juce::Colours::black, logoColour);
 
-    sceneEditor.setScene (&tapProcessor.getScene());
+    sceneEditor.setScene (&TapScene::of (tapProcessor));
 
     addAndMakeVisible (sceneEditor);
     addAndMakeVisible (presetComponent);
@@ -225,5 +226,11 @@ void TapDelayEditor::resized()
 
     if (auto* scene = sceneEditor.getScene())
         scene->updateObjectPositions (sceneEditor);
+}
+//==============================================================================================
+// The processor's editor is made here, so that the processor's layer includes no editor code.
+juce::AudioProcessorEditor* TapDelayProcessor::createEditor()
+{
+    return new TapDelayEditor (*this);
 }
 } // namespace tap

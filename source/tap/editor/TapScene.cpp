@@ -3,6 +3,8 @@
 #include "tap/TapDelayProcessor.h"
 #include "tap/editor/TapSceneObject.h"
 
+#include <memory>
+
 namespace tap
 {
 namespace
@@ -89,6 +91,15 @@ namespace
 TapScene::TapScene (TapDelayProcessor& owner)
     : processor (owner)
 {
+}
+
+TapScene& TapScene::of (TapDelayProcessor& owner)
+{
+    auto& slot = owner.getSceneSlot();
+    if (slot == nullptr)
+        slot = std::make_unique<TapScene> (owner);
+
+    return static_cast<TapScene&> (*slot);
 }
 TapScene::~TapScene() = default;
 

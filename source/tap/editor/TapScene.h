@@ -19,6 +19,8 @@ class TapScene : public vesk::Scene
 public:
     /** Keeps the processor; its taps are reached only when an editor asks for objects. */
     explicit TapScene (TapDelayProcessor& owner);
+    /** The processor's own scene, shared by all its editors; made on the first call. */
+    static TapScene& of (TapDelayProcessor& owner);
     ~TapScene() override;
 
     void createObjects (vesk::SceneEditor& editor) override;

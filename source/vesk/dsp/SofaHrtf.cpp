@@ -1,6 +1,6 @@
 #include "vesk/dsp/SofaHrtf.h"
 
-#include "vesk/presets/PresetXml.h"
+#include "vesk/files/RegularFile.h"
 
 #include <mysofa.h>
 

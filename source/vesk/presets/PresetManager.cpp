@@ -621,28 +621,6 @@ bool PresetManager::differsFromInitialize (const juce::ValueTree& entry) const
     return !valuesEqual (entry.getProperty (ids::value), initial);
 }
 
-//==============================================================================================
-void PresetManager::addPresetsToMenu (juce::PopupMenu& menu, const juce::ValueTree& folder)
-{
-    for (const auto& child : folder)
-    {
-        if (child.hasProperty (ids::folderName))
-        {
-            juce::PopupMenu subMenu;
-            addPresetsToMenu (subMenu, child);
-            menu.addSubMenu (child.getProperty (ids::folderName, "User").toString(), subMenu, true);
-        }
-        else if (child.hasType (ids::presetData))
-        {
-            const auto presetId = static_cast<int> (child.getProperty (ids::presetId, -1));
-
-            // Menu item ids start at 1: 0 means "no item".
-            if (presetId >= 0)
-                menu.addItem (presetId + 1, child.getProperty (ids::presetName, "No Name").toString(), true, false);
-        }
-    }
-}
-
 void PresetManager::addListener (PresetListener* listener)
 {
     listeners.add (listener);

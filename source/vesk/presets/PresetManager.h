@@ -5,7 +5,6 @@
 #include "vesk/presets/ProductInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
 #include <vector>
@@ -20,7 +19,7 @@ namespace vesk
     presets from getFirstUserPresetId(). A rescan renumbers.
 
     A preset file is the parameter state tree written as XML, with "preset_version",
-    "product_name" and "preset_name" on its root. Writing one is the preset bar's work; see
+    "product_name" and "preset_name" on its root. Writing and deleting one is PresetFiles' work; see
     getCurrentState() and getPresetVersionText().
 
     The selection follows its file: a rescan that renumbers the list keeps the same file
@@ -142,11 +141,6 @@ public:
         overwrite an unrelated entry nor pile up in the destination.
     */
     static void mergeTree (const juce::ValueTree& source, juce::ValueTree destination, int depth);
-
-    /** Fills a menu from a folder node of the preset list: subfolders as submenus, presets as
-        items with id = preset id + 1.
-    */
-    static void addPresetsToMenu (juce::PopupMenu& menu, const juce::ValueTree& folder);
 
     void addListener (PresetListener* listener);
     void removeListener (PresetListener* listener);

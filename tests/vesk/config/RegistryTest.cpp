@@ -1,7 +1,7 @@
 #include "vesk/config/Registry.h"
 #include "helpers/ParamNames.h"
-#include "vesk/config/ComponentInfo.h"
 #include "vesk/config/NameHash.h"
+#include "vesk/gui/ComponentInfo.h"
 
 #include <gtest/gtest.h>
 

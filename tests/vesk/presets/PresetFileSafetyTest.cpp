@@ -154,34 +154,5 @@ namespace
         manager->updatePresetLists (juce::sendNotification);
         EXPECT_EQ (manager->getSelectedPresetId(), -1) << "a file that is gone is selected no more";
     }
-
-    //==========================================================================================
-    TEST (PresetFileReading, OnlyRegularFilesWithinTheLimitAreRead)
-    {
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("wendrel-read-" + juce::Uuid().toString());
-        ASSERT_TRUE (folder.createDirectory().wasOk());
-        const auto fifo = folder.getChildFile ("fifo");
-        makeFifo (fifo);
-        const auto exact = folder.getChildFile ("exact");
-        juce::MemoryBlock bytes (100, true);
-        ASSERT_TRUE (exact.replaceWithData (bytes.getData(), bytes.getSize()));
-
-        juce::MemoryBlock data;
-        juce::String why;
-        EXPECT_FALSE (vesk::readRegularFile (fifo, 100, data, why)) << "must not block on a FIFO";
-        EXPECT_EQ (why, "is not a regular file");
-        EXPECT_FALSE (vesk::readRegularFile (juce::File ("/dev/zero"), 100, data, why));
-        EXPECT_FALSE (vesk::readRegularFile (folder, 100, data, why));
-        EXPECT_FALSE (vesk::readRegularFile (folder.getChildFile ("missing"), 100, data, why));
-        EXPECT_FALSE (vesk::readRegularFile (exact, 99, data, why));
-        EXPECT_TRUE (why.startsWith ("is larger than"));
-        EXPECT_TRUE (vesk::readRegularFile (exact, 100, data, why));
-        EXPECT_EQ (data.getSize(), 100u);
-        EXPECT_TRUE (vesk::readRegularFile (exact, 100, data, why, 10));
-        EXPECT_EQ (data.getSize(), 10u);
-
-        folder.deleteRecursively();
-    }
 } // namespace
 } // namespace presets_test

@@ -1,4 +1,5 @@
 #include "PresetFixture.h"
+#include "vesk/presets/bar/PresetMenu.h"
 
 #include <set>
 
@@ -247,7 +248,7 @@ namespace
         auto& m = makeManager();
 
         juce::PopupMenu menu;
-        vesk::PresetManager::addPresetsToMenu (menu, m.getPresetList());
+        vesk::addPresetsToMenu (menu, m.getPresetList());
 
         std::vector<MenuItem> items;
         flattenMenu (menu, 0, items);

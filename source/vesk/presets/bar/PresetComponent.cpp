@@ -1,8 +1,9 @@
 #include "vesk/presets/bar/PresetComponent.h"
 
-#include "vesk/config/ComponentInfo.h"
+#include "vesk/gui/ComponentInfo.h"
 #include "vesk/presets/PresetFiles.h"
 #include "vesk/presets/bar/PresetIcons.h"
+#include "vesk/presets/bar/PresetMenu.h"
 
 #include <algorithm>
 #include <memory>
@@ -374,7 +375,7 @@ void PresetComponent::syncPresetList()
     }
     else
     {
-        PresetManager::addPresetsToMenu (menu, manager->getPresetList());
+        addPresetsToMenu (menu, manager->getPresetList());
         menu.addSeparator();
         addActionsToMenu (menu);
     }

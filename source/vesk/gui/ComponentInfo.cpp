@@ -1,4 +1,4 @@
-#include "vesk/config/ComponentInfo.h"
+#include "vesk/gui/ComponentInfo.h"
 
 namespace vesk::config
 {
