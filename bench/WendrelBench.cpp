@@ -2,6 +2,10 @@
 // one thread. Prints the real-time factor (seconds of audio per CPU second) and the CPU time
 // per active route and sample. The last scenario times the headphone fold of a 7.1.4 output
 // alone, against scenario 2 when both ran.
+//
+// Every scenario but the start-up one first runs untimed for the warm-up (3 s of audio by
+// default): the glides a new instance starts with settle within 100 ms, and after 3 s every
+// ring holds signal, so what is timed is the steady state a session spends its time in.
 
 #include "EngineScenarios.h"
 #include "vesk/dsp/HeadphoneRenderer.h"
@@ -19,6 +23,8 @@ using engine_scenarios::Scenario;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
+// The longest delay a route reads: after it, every reader reads signal.
+constexpr double defaultWarmUpSeconds = 3.0;
 
 double threadCpuSeconds()
 {
@@ -38,10 +44,16 @@ std::unique_ptr<tap::TapDelayProcessor> makeProcessor (const Scenario& s)
     return processor;
 }
 
-/** Times blocks of noise through the scenario; with a lifetime in blocks, a new instance
-    takes over after that many, so only the first blocks of instances are timed.
+int blocksFor (double audioSeconds)
+{
+    return static_cast<int> (audioSeconds * sampleRate / blockSize);
+}
+
+/** Times blocks of noise through the scenario after warmUpSeconds of untimed ones; with a
+    lifetime in blocks, a new instance takes over after that many, so only the first blocks of
+    instances are timed (and nothing warms up).
 */
-double run (const Scenario& s, double audioSeconds, int lifetimeBlocks = 0)
+double run (const Scenario& s, double audioSeconds, double warmUpSeconds, int lifetimeBlocks = 0)
 {
     auto processor = makeProcessor (s);
     const auto routes = s.setUp (*processor);
@@ -50,10 +62,11 @@ double run (const Scenario& s, double audioSeconds, int lifetimeBlocks = 0)
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
     juce::Random random (7);
-    const auto numBlocks = static_cast<int> (audioSeconds * sampleRate / blockSize);
+    const auto numBlocks = blocksFor (audioSeconds);
+    const auto warmUpBlocks = lifetimeBlocks > 0 ? 0 : blocksFor (warmUpSeconds);
 
     double cpu = 0.0;
-    for (int block = 0, age = 0; block < numBlocks; ++block, ++age)
+    for (int block = -warmUpBlocks, age = 0; block < numBlocks; ++block, ++age)
     {
         if (lifetimeBlocks > 0 && age == lifetimeBlocks)
         {
@@ -71,7 +84,8 @@ double run (const Scenario& s, double audioSeconds, int lifetimeBlocks = 0)
 
         const auto start = threadCpuSeconds();
         processor->processBlock (buffer, midi);
-        cpu += threadCpuSeconds() - start;
+        if (block >= 0)
+            cpu += threadCpuSeconds() - start;
     }
 
     const auto seconds = static_cast<double> (numBlocks * blockSize) / sampleRate;
@@ -88,7 +102,7 @@ double run (const Scenario& s, double audioSeconds, int lifetimeBlocks = 0)
 constexpr const char* headphoneScenario = "headphones: a 7.1.4 output folded to 2 ears";
 
 /** Times the headphone renderer alone on 12 channels of noise, with the default SOFA set. */
-double runHeadphones (double audioSeconds)
+double runHeadphones (double audioSeconds, double warmUpSeconds)
 {
     vesk::dsp::SofaHrtf hrtf;
     juce::String error;
@@ -104,10 +118,10 @@ double runHeadphones (double audioSeconds)
 
     juce::AudioBuffer<float> speakers (layout.size(), blockSize), ears (2, blockSize);
     juce::Random random (7);
-    const auto numBlocks = static_cast<int> (audioSeconds * sampleRate / blockSize);
+    const auto numBlocks = blocksFor (audioSeconds);
 
     double cpu = 0.0;
-    for (int block = 0; block < numBlocks; ++block)
+    for (int block = -blocksFor (warmUpSeconds); block < numBlocks; ++block)
     {
         for (int c = 0; c < layout.size(); ++c)
             for (int k = 0; k < blockSize; ++k)
@@ -118,7 +132,8 @@ double runHeadphones (double audioSeconds)
                           ears.getWritePointer (0),
                           ears.getWritePointer (1),
                           blockSize);
-        cpu += threadCpuSeconds() - start;
+        if (block >= 0)
+            cpu += threadCpuSeconds() - start;
     }
 
     const auto seconds = static_cast<double> (numBlocks * blockSize) / sampleRate;
@@ -129,6 +144,7 @@ double runHeadphones (double audioSeconds)
 int main (int argc, char** argv)
 {
     double audioSeconds = 60.0;
+    double warmUpSeconds = defaultWarmUpSeconds;
     int only = 0;
     bool list = false;
     for (int i = 1; i < argc; ++i)
@@ -138,6 +154,8 @@ int main (int argc, char** argv)
             list = true;
         if (i + 1 < argc && argument == "--seconds")
             audioSeconds = juce::jmax (1.0, juce::String (argv[i + 1]).getDoubleValue());
+        if (i + 1 < argc && argument == "--warm-up")
+            warmUpSeconds = juce::jmax (0.0, juce::String (argv[i + 1]).getDoubleValue());
         if (i + 1 < argc && argument == "--only")
             only = juce::String (argv[i + 1]).getIntValue();
     }
@@ -165,24 +183,24 @@ int main (int argc, char** argv)
     }
 
     std::cout << "Wendrel engine, 48 kHz, " << blockSize << "-sample blocks, " << audioSeconds
-              << " s of audio per scenario\n";
+              << " s of audio per scenario after " << warmUpSeconds << " s of warm-up\n";
     double typical = 0.0;
     for (size_t i = 0; i < scenarios.size(); ++i)
         if (only == 0 || only == (int) i + 1)
         {
-            const auto factor = run (scenarios[i], audioSeconds, i + 1 == startUpScenario ? startUpBlocks : 0);
+            const auto factor =
+                run (scenarios[i], audioSeconds, warmUpSeconds, i + 1 == startUpScenario ? startUpBlocks : 0);
             if (i == 1)
                 typical = factor;
         }
 
     if (only == 0 || only == headphones)
     {
-        const auto factor = runHeadphones (audioSeconds);
+        const auto factor = runHeadphones (audioSeconds, warmUpSeconds);
         std::cout << std::left << std::setw (44) << (std::to_string (headphones) + " " + headphoneScenario)
                   << std::right << std::fixed << std::setprecision (1) << std::setw (10) << factor << "x real time";
         if (typical > 0.0 && factor > 0.0)
-            std::cout << "  (" << std::setprecision (2) << factor / typical << " x scenario 2's, which costs "
-                      << std::setprecision (1) << 100.0 * typical / factor << " % of this)";
+            std::cout << "  (costs " << std::setprecision (2) << typical / factor << " times scenario 2)";
         std::cout << std::endl;
     }
     return 0;
