@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Builds the library and the tests with sanitizers and runs the suite.
 #   scripts/sanitize.sh address   AddressSanitizer + UndefinedBehaviorSanitizer, every test
-#   scripts/sanitize.sh thread    ThreadSanitizer, the tests that run threads
+#   scripts/sanitize.sh thread    ThreadSanitizer, every test
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-address}"
 JOBS="${WENDREL_JOBS:-$(nproc)}"
 
+# Every test runs under both: the framework's timer and message threads run beside most of them.
+# Left out: the tests that load the plug-in bundles into hosts (a shared library carries no
+# sanitizer runtime, and the hosts are not instrumented), and under ThreadSanitizer the stress
+# suite's second run on a virtual display (X under it takes minutes; the headless run races
+# the same threads).
 case "$kind" in
-    address) filter="" ;;
-    # The stress suite's run on a virtual display is left out: X under ThreadSanitizer takes
-    # minutes, and the headless run already races the same threads.
-    thread) filter="${WENDREL_TSAN_FILTER:-Stress\\.|TapObject|Validator}" ;;
+    address) exclude="" ;;
+    thread) exclude="StressOnVirtualDisplay" ;;
     *) echo "usage: $0 address|thread" >&2; exit 2 ;;
 esac
 
@@ -26,7 +29,6 @@ export TSAN_OPTIONS="halt_on_error=1:suppressions=$ROOT/scripts/sanitizers/tsan.
 # Long runs are for the normal build; instrumented code runs them shorter.
 export WENDREL_SOAK_MINUTES="${WENDREL_SOAK_MINUTES:-1}"
 
-# The external-host tests load the instrumented bundle into uninstrumented hosts: left out.
-args=(--test-dir "$build" --output-on-failure -j "$JOBS" -E "JalvHost")
-[ -n "$filter" ] && args+=(-R "$filter")
+args=(--test-dir "$build" --output-on-failure -j "$JOBS" -LE host)
+[ -n "$exclude" ] && args+=(-E "$exclude")
 ctest "${args[@]}"

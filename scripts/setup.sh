@@ -12,7 +12,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libgl-dev
     fonts-dejavu-core
     xvfb xauth imagemagick xdotool
-    clang-format
+    clang-format clang-tidy
     clang libclang-rt-14-dev llvm
     python3
     jalv jackd2

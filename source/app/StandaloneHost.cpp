@@ -9,7 +9,7 @@ namespace tap
 {
 namespace
 {
-    constexpr juce::int64 maxStateFileBytes = 16 * 1024 * 1024;
+    constexpr juce::int64 maxStateFileBytes = juce::int64{ 16 } * 1024 * 1024;
 
     std::unique_ptr<juce::AudioProcessor> createPlugin()
     {
@@ -89,7 +89,7 @@ juce::String StandaloneHost::setHeadphones (bool shouldFold)
         }
     }
 
-    const auto error = restartWith (shouldFold);
+    auto error = restartWith (shouldFold);
     settings.setValue (headphonesKey, shouldFold && error.isEmpty());
 
     if (error.isNotEmpty())

@@ -2,10 +2,10 @@
 //
 //     wendrel-make-presets <output folder>
 //
-// Each patch is built on a fresh processor and saved by the preset bar's own
-// saving code, so the files are exactly what the Save button writes. Like the
-// plug-in, each processor makes sure the user preset folder in the documents
-// folder exists.
+// Each patch is built on a fresh processor and saved by the code the preset
+// bar's Save button uses (vesk::PresetFiles), so the files are exactly what it
+// writes. Like the plug-in, each processor makes sure the user preset folder in
+// the documents folder exists.
 //
 //     wendrel-make-presets --lv2 <factory folder> <LV2 bundle folder> <plug-in
 //     URI>
@@ -27,7 +27,7 @@
 #include "Vst3PresetFile.h"
 
 #include "vesk/files/AtomicFileWriter.h"
-#include "vesk/presets/bar/PresetComponent.h"
+#include "vesk/presets/PresetFiles.h"
 
 #include <iostream>
 
@@ -44,11 +44,10 @@ bool writePatch (const presets::FactoryPatch& patch, const juce::File& outputFol
     if (!folder.createDirectory().wasOk())
         return false;
 
-    // The bar writes through the safe writer; the factory files are this tool's
-    // to replace.
-    vesk::PresetComponent bar (&processor.getPresetManager());
-    bar.askToOverwrite = [] (const juce::File&, std::function<void (bool)> answer) { answer (true); };
-    return bar.savePresetFile (folder.getChildFile (patch.name));
+    // Written whole or not at all; the factory files are this tool's to replace.
+    vesk::PresetFiles files (processor.getPresetManager());
+    const auto target = files.targetFor (folder.getChildFile (patch.name));
+    return target.refusal.isEmpty() && files.write (target.file).isEmpty();
 }
 
 juce::File argumentFile (const char* argument)

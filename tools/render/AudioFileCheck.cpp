@@ -70,7 +70,7 @@ namespace
             return "the fmt chunk cannot be read";
 
         const ByteOrder order;
-        if (const auto problem = checkChannels ("fmt", order.u16 (fmt + 2), maxChannels); problem.isNotEmpty())
+        if (auto problem = checkChannels ("fmt", order.u16 (fmt + 2), maxChannels); problem.isNotEmpty())
             return problem;
 
         auto format = order.u16 (fmt);
@@ -186,8 +186,8 @@ juce::String findProblemInAudioFile (juce::InputStream& input, int maxChannels)
         }
         else if (is (header, formatId))
         {
-            const auto problem = isAiff ? checkAiffFormat (input, body, size, maxChannels)
-                                        : checkWavFormat (input, body, size, maxChannels);
+            auto problem = isAiff ? checkAiffFormat (input, body, size, maxChannels)
+                                  : checkWavFormat (input, body, size, maxChannels);
             if (problem.isNotEmpty())
                 return problem;
 

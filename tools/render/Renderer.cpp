@@ -25,7 +25,7 @@ namespace
     using CS = juce::AudioChannelSet;
 
     constexpr int blockSize = 512;
-    constexpr juce::int64 maxStateFileBytes = 16 * 1024 * 1024;
+    constexpr juce::int64 maxStateFileBytes = juce::int64{ 16 } * 1024 * 1024;
 
     juce::String quoted (const juce::File& file)
     {
@@ -382,7 +382,7 @@ namespace
                 return fail ("cannot write a " + juce::String (options.bitDepth) + "-bit WAV file for the "
                              + options.layoutName + " layout");
 
-            stream.release(); // the writer owns it now
+            [[maybe_unused]] auto* owned = stream.release(); // the writer owns it now
             return true;
         }
 

@@ -31,6 +31,7 @@ WavChannelOrder WavChannelOrder::forLayout (const juce::AudioChannelSet& layout)
     std::iota (order.processorChannel.begin(), order.processorChannel.end(), 0);
 
     std::vector<CS::ChannelType> wavTypes;
+    wavTypes.reserve ((size_t) numChannels);
     for (int c = 0; c < numChannels; ++c)
         wavTypes.push_back (wavTypeOf (layout.getTypeOfChannel (c)));
 

@@ -2,6 +2,7 @@
 
 #include "vesk/dsp/Fft.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,10 @@ private:
     void finishPartition() noexcept;
     void accumulate (Complex* sum, int output, int age) const noexcept;
 
-    Complex* spectrum (std::vector<Complex>& v, int index) noexcept { return v.data() + index * bins; }
+    Complex* spectrum (std::vector<Complex>& v, int index) noexcept
+    {
+        return v.data() + static_cast<std::ptrdiff_t> (index) * bins;
+    }
     const Complex* filter (int input, int output, int k) const noexcept;
     int historySlot (int input, int age) const noexcept;
 

@@ -27,7 +27,7 @@ public:
     /** The largest SOFA file read: far above any measured set (the MIT KEMAR set is about
         1 MB, large high-resolution sets about 100 MB).
     */
-    static constexpr juce::int64 maxFileBytes = 256 * 1024 * 1024;
+    static constexpr juce::int64 maxFileBytes = juce::int64{ 256 } * 1024 * 1024;
 
     SofaHrtf();
     ~SofaHrtf();

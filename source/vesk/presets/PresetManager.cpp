@@ -500,7 +500,7 @@ juce::ValueTree PresetManager::findPresetNode (const juce::Identifier& property,
 
     while (!stack.empty())
     {
-        const auto node = stack.back();
+        auto node = stack.back();
         stack.pop_back();
 
         if (node.hasProperty (property) && node.getProperty (property) == value)

@@ -21,7 +21,7 @@ namespace vesk
     levels deep with at most three attributes, and uses no other references. Bytes that are not
     well-formed UTF-8 read as '?' (see Utf8Text.h), before the check and the reader see them.
 */
-constexpr juce::int64 maxPresetFileBytes = 4 * 1024 * 1024;
+constexpr juce::int64 maxPresetFileBytes = juce::int64{ 4 } * 1024 * 1024;
 constexpr int maxPresetHeaderBytes = 64 * 1024;
 constexpr int maxPresetDepth = 32;
 constexpr int maxPresetAttributes = 256;
