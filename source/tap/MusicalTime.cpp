@@ -123,7 +123,7 @@ juce::String bpmText (double bpm)
 
 juce::String noteName (int division, NoteKind kind)
 {
-    const auto name = "1/" + juce::String (division);
+    auto name = "1/" + juce::String (division);
 
     switch (kind)
     {

@@ -17,7 +17,8 @@ namespace
         {
             case CS::left: p = { -1.0f, 1.0f, 0.0f }; return true;
             case CS::right: p = { 1.0f, 1.0f, 0.0f }; return true;
-            case CS::centre: p = { 0.0f, 1.0f, 0.0f }; return true;
+            // The LFE is placed at the centre speaker.
+            case CS::centre:
             case CS::LFE: p = { 0.0f, 1.0f, 0.0f }; return true;
             case CS::leftSurround: p = { -1.0f, -1.0f, 0.0f }; return true;
             case CS::rightSurround: p = { 1.0f, -1.0f, 0.0f }; return true;

@@ -48,7 +48,7 @@ namespace
     // containing ".." goes where the kernel would take it.
     juce::File realFolderOf (const juce::File& file)
     {
-        const auto folder = file.getParentDirectory();
+        auto folder = file.getParentDirectory();
         char resolved[PATH_MAX];
 
         if (realpath (pathOf (folder).c_str(), resolved) != nullptr)

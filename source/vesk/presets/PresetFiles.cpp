@@ -164,7 +164,7 @@ void PresetFiles::showAsSaved (const juce::File& file)
 //==============================================================================================
 juce::String PresetFiles::remove (const juce::File& file)
 {
-    const auto path = file.getFullPathName();
+    const auto& path = file.getFullPathName();
 
     if (!file.existsAsFile())
     {
@@ -175,7 +175,7 @@ juce::String PresetFiles::remove (const juce::File& file)
 
     if (std::remove (path.toRawUTF8()) != 0)
     {
-        const auto reason = AtomicFileWriter::describeError (errno);
+        auto reason = AtomicFileWriter::describeError (errno);
         logFault ("Could not delete preset file [" + path + "]");
         return reason;
     }

@@ -209,6 +209,8 @@ void SceneEditor::resized()
     const auto h = getHeight();
     const auto s = static_cast<float> (juce::jmin (w, h)) * readFloat (zoomValue);
 
+    // The centre on a whole pixel, as the view has always been drawn.
+    // NOLINTNEXTLINE(bugprone-integer-division)
     screenTransform = juce::AffineTransform (s, 0.0f, static_cast<float> (w / 2), 0.0f, -s, static_cast<float> (h / 2));
 
     if (auto* current = scene.get())
