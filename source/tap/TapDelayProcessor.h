@@ -76,9 +76,10 @@ public:
     LevelCells& getOutputLevels() noexcept { return outputLevels; }
     vesk::PresetManager& getPresetManager() noexcept { return presetManager; }
     /** The room the open editors share, empty until the editor layer makes it (TapScene::of):
-        the processor holds it without knowing its GUI. Message thread only.
+        the processor holds it without knowing its type, which the pointer's deleter does.
+        Message thread only.
     */
-    std::unique_ptr<vesk::Scene>& getSceneSlot() noexcept { return scene; }
+    std::shared_ptr<vesk::Scene>& getSceneSlot() noexcept { return scene; }
     /** The host's tempo and signature as of the last block (120 BPM in 4/4 before any). */
     const HostTempo& getHostTempo() const noexcept { return hostTempo; }
     HostTempo& getHostTempo() noexcept { return hostTempo; }
@@ -113,7 +114,7 @@ private:
     bool prepared = false;
     vesk::PresetManager presetManager;
     // Last, so destroyed first: the scene reads the taps and the value tree state.
-    std::unique_ptr<vesk::Scene> scene;
+    std::shared_ptr<vesk::Scene> scene;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapDelayProcessor)
 };

@@ -97,7 +97,7 @@ TapScene& TapScene::of (TapDelayProcessor& owner)
 {
     auto& slot = owner.getSceneSlot();
     if (slot == nullptr)
-        slot = std::make_unique<TapScene> (owner);
+        slot = std::make_shared<TapScene> (owner);
 
     return static_cast<TapScene&> (*slot);
 }
