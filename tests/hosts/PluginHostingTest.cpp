@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -260,6 +261,68 @@ TEST_P (HostedPlugin, TheStateRoundTripsThroughTheHostedInstance)
     // it runs, so the host's view is checked after processing.
     EXPECT_NEAR (gain->getValue(), 1.0f, 1.0e-6f);
     EXPECT_NEAR (findParameter (*restored, "Tap-A Input-Time-0")->getValue(), 10.0f / 3000.0f, 1.0e-6f);
+}
+
+// Whatever a host wrote before, a restore leaves it reading what the state holds: the values
+// a fresh instance reads after the same restore, and exactly 0 or 1 on every switch. Raw
+// values between steps (a switch at 0.83) are what a host's automation or a validator writes.
+TEST_P (HostedPlugin, ARestoreLeavesTheHostReadingTheRestoredValues)
+{
+    if (!isVst3())
+        GTEST_SKIP() << "through the framework's LV2 host, some parameters still read values the host wrote "
+                        "before the restore; which side keeps them is not settled yet";
+
+    const auto description = findDescription();
+    ASSERT_NE (description, nullptr);
+    const auto used = createInstance (*description);
+    const auto fresh = createInstance (*description);
+    ASSERT_NE (used, nullptr);
+    ASSERT_NE (fresh, nullptr);
+
+    juce::Random random (2026);
+    const auto randomise = [&random] (juce::AudioPluginInstance& instance)
+    {
+        for (auto* p : ownParameters (instance))
+            p->setValueNotifyingHost (random.nextFloat());
+    };
+    // Blocks let the framework's LV2 host pass the writes on and learn the plug-in's answers.
+    auto input = noise (blockSize * 2);
+
+    randomise (*used);
+    run (*used, input);
+    juce::MemoryBlock state;
+    used->getStateInformation (state);
+
+    randomise (*used);
+    run (*used, input);
+    used->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    run (*used, input);
+    fresh->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    run (*fresh, input);
+
+    const auto afterUse = ownParameters (*used);
+    const auto afterFresh = ownParameters (*fresh);
+    ASSERT_EQ (afterUse.size(), afterFresh.size());
+    int differing = 0;
+
+    for (size_t i = 0; i < afterUse.size(); ++i)
+    {
+        const auto name = afterUse[i]->getName (64);
+        const auto value = afterUse[i]->getValue();
+
+        if (std::abs (value - afterFresh[i]->getValue()) > 1.0e-6f && ++differing <= 5)
+        {
+            ADD_FAILURE() << name << " reads " << value << " where a fresh instance reads "
+                          << afterFresh[i]->getValue();
+        }
+
+        if (name.endsWith (" Active"))
+        {
+            EXPECT_TRUE (value == 0.0f || value == 1.0f) << name << " reads " << value;
+        }
+    }
+
+    EXPECT_EQ (differing, 0) << "parameters reading another value than the state holds";
 }
 
 // A host restores state from its own thread (a project load, a preset recall) while the

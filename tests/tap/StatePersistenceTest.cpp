@@ -36,6 +36,36 @@ float valueOf (TapDelayProcessor& p, const juce::String& id)
     return p.getTreeState().getParameter (id)->convertFrom0to1 (p.getTreeState().getParameter (id)->getValue());
 }
 
+// A host may write any raw value; what it reads after a restore is what the state holds.
+TEST (StatePersistence, ARestoreWritesValuesBetweenStepsToTheStep)
+{
+    struct Case
+    {
+        const char* id;
+        float hostWrites;
+    };
+    const Case cases[] = {
+        { "Tap-B-Active", 0.826965f },      // a switch: "on" while the host reads 0.83
+        { "Tap-B-Active", 0.3f },           // "off"
+        { "Tap-A-Input-Time-0", 0.10002f }, // 300.06 ms, between two of its 1 ms steps
+    };
+
+    for (const auto& c : cases)
+    {
+        TapDelayProcessor p;
+        auto* parameter = p.getTreeState().getParameter (c.id);
+        ASSERT_NE (parameter, nullptr) << c.id;
+        parameter->setValueNotifyingHost (c.hostWrites);
+        const auto state = save (p);
+        const auto expected = parameter->convertTo0to1 (parameter->convertFrom0to1 (c.hostWrites));
+
+        p.setStateInformation (state.getData(), (int) state.getSize());
+
+        EXPECT_FLOAT_EQ (parameter->getValue(), expected) << c.id << " written " << c.hostWrites;
+        EXPECT_NE (parameter->getValue(), c.hostWrites) << c.id << ": the case must fall between steps";
+    }
+}
+
 TEST (StatePersistence, FreshStateRoundTripsIntoAnotherInstance)
 {
     TapDelayProcessor a, b;
