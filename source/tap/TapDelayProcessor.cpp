@@ -302,29 +302,7 @@ void TapDelayProcessor::setStateInformation (const void* data, int sizeInBytes)
     // takes. replaceState also clears the undo history, whose steps point into the tree being
     // replaced and could no longer change anything.
     treeState.replaceState (tree);
-    writeRestoredValues();
-}
-
-void TapDelayProcessor::writeRestoredValues()
-{
-    // The value tree state writes a parameter only when its value in its own units changes.
-    // A host may have written a raw value between two steps (0.83 on a switch reads as "on"):
-    // a restore to that step would leave the host reading 0.83. So every parameter whose
-    // normalised value is not exactly what the state holds is written, and the host told.
-    constexpr float roundingTolerance = 1.0e-6f;
-
-    for (auto* parameter : getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr)
-            continue;
-
-        const auto restored = ranged->convertTo0to1 (treeState.getRawParameterValue (ranged->paramID)->load());
-
-        if (std::abs (ranged->getValue() - restored) > roundingTolerance)
-            ranged->setValueNotifyingHost (restored);
-    }
+    vesk::writeStateValuesToParameters (treeState);
 }
 
 //==============================================================================================

@@ -96,7 +96,6 @@ private:
                      int numSamples,
                      bool knownSilent) const noexcept;
     void raiseOutputLevels (const juce::AudioBuffer<float>& buffer) noexcept;
-    void writeRestoredValues();
 
     // Declaration order is construction order: the taps' routes read the histories, the
     // value tree state takes the taps' parameters, whose time texts read the tempo.

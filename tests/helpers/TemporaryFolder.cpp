@@ -22,4 +22,15 @@ TemporaryFolder::~TemporaryFolder()
 {
     folder.deleteRecursively (false);
 }
+
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+
+    names.sort (false);
+    return names;
+}
 } // namespace testing_helpers

@@ -21,4 +21,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (TemporaryFolder)
 };
+
+/** The names in a folder, hidden ones too, sorted: what a failed write must leave as it was. */
+juce::StringArray namesIn (const juce::File& folder);
 } // namespace testing_helpers

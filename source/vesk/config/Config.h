@@ -23,6 +23,10 @@ public:
     /** The entry's own record; its further texts are always empty. */
     virtual ControlInfo getInfo() const;
 
+    /** The `storage` of an extra state property that presets carry. */
+    static constexpr std::int32_t stateStorage = 2;
+    bool isStateProperty() const noexcept { return storage == stateStorage; }
+
     const std::string name;
     const std::int32_t id;
     const std::int32_t kind;

@@ -80,4 +80,23 @@ void replaceUnusableValuesWithDefaults (juce::ValueTree& tree, const juce::Audio
             child.removeProperty (valueProperty, nullptr);
     }
 }
+
+void writeStateValuesToParameters (juce::AudioProcessorValueTreeState& state)
+{
+    // Far above float rounding, far below any parameter's step.
+    constexpr float roundingTolerance = 1.0e-6f;
+
+    for (auto* parameter : state.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        const auto held = ranged->convertTo0to1 (state.getRawParameterValue (ranged->paramID)->load());
+
+        if (std::abs (ranged->getValue() - held) > roundingTolerance)
+            ranged->setValueNotifyingHost (held);
+    }
+}
 } // namespace vesk

@@ -18,4 +18,13 @@ bool isUsableParameterValue (const juce::var& value);
     infinities as a range end): a route that was off would open at 0 dB.
 */
 void replaceUnusableValuesWithDefaults (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state);
+
+/** After a new state or preset reached the value tree state: writes every parameter whose
+    normalised value is not what the state holds, and tells the host.
+
+    The value tree state writes a parameter only when its value in its own units changes. A
+    host may have written a raw value between two steps (0.83 on a switch reads as "on"); a
+    restore to that step would otherwise leave the host reading 0.83.
+*/
+void writeStateValuesToParameters (juce::AudioProcessorValueTreeState& state);
 } // namespace vesk

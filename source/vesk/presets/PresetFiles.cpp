@@ -15,8 +15,6 @@ namespace
     const juce::Identifier presetVersionProperty{ "preset_version" };
     const juce::Identifier productNameProperty{ "product_name" };
 
-    constexpr int stateProperty = 2;
-
     // The longest file name the usual file systems take, in bytes.
     constexpr int maxFileNameBytes = 255;
 
@@ -49,7 +47,7 @@ namespace
         return std::any_of (registry.begin(),
                             registry.end(),
                             [&property] (const auto& entry)
-                            { return entry->storage == stateProperty && property.toString() == entry->name.c_str(); });
+                            { return entry->isStateProperty() && property.toString() == entry->name.c_str(); });
     }
 
     FileWriteResult writeXml (const juce::File& file, const juce::XmlElement* xml)

@@ -32,7 +32,6 @@ namespace
     } // namespace ids
 
     constexpr int maxScanDepth = 3;
-    constexpr int stateProperty = 2;
 
     juce::ValueTree treeOf (const PresetDocument& document)
     {
@@ -134,7 +133,7 @@ PresetManager::~PresetManager()
 void PresetManager::initialiseStateProperties()
 {
     for (const auto& entry : config)
-        if (entry->storage == stateProperty)
+        if (entry->isStateProperty())
             treeState.state.setProperty (juce::Identifier (entry->name.c_str()),
                                          juce::String::fromUTF8 (entry->defaultValue.c_str()),
                                          nullptr);
@@ -317,6 +316,7 @@ bool PresetManager::applyPresetState (juce::ValueTree preset)
     // still holds the preset's value, so setting it changes nothing) and be written later.
     treeState.copyState();
     mergeParameters (preset);
+    writeStateValuesToParameters (treeState);
     return true;
 }
 

@@ -19,6 +19,7 @@
 
 namespace
 {
+using testing_helpers::namesIn;
 using testing_helpers::ScopedTmpfs;
 using testing_helpers::TemporaryFolder;
 using vesk::AtomicFileWriter;
@@ -48,18 +49,6 @@ std::string contentOf (const juce::File& file)
 std::string asText (const juce::MemoryBlock& block)
 {
     return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
-}
-
-/** The names in a folder, hidden ones too, sorted. */
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        names.add (entry.getFile().getFileName());
-
-    names.sort (false);
-    return names;
 }
 
 mode_t typeOf (const juce::File& file)

@@ -5,6 +5,7 @@
 #include "PresetFixture.h"
 #include "helpers/CerrCapture.h"
 #include "helpers/ScopedTmpfs.h"
+#include "helpers/TemporaryFolder.h"
 
 #include <sys/stat.h>
 
@@ -15,20 +16,8 @@ namespace presets_test
 namespace
 {
     using testing_helpers::CerrCapture;
+    using testing_helpers::namesIn;
     using testing_helpers::ScopedTmpfs;
-
-    /** Every entry of the folder, hidden ones included, sorted. */
-    juce::StringArray namesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& entry :
-             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            names.add (entry.getFile().getFileName());
-
-        names.sort (false);
-        return names;
-    }
 
     juce::String nameRefusedLine (const juce::File& chosen, const juce::String& refusal)
     {

@@ -42,6 +42,26 @@ namespace
             << "preset attributes stay out of the state";
     }
 
+    // After a load a host reads the preset's values, even where it had written a raw value
+    // between two steps that already read as the preset's step.
+    TEST_F (PresetLoad, AHostsValueBetweenStepsGivesWayToThePresetsStep)
+    {
+        const auto steps = writePreset (user.getChildFile ("Steps.tappreset"),
+                                        "Steps",
+                                        { { "Tap-B-Active", "1" }, { "Tap-A-Input-Time-0", "300" } });
+        auto* active = processor.getTreeState().getParameter ("Tap-B-Active");
+        auto* time = processor.getTreeState().getParameter ("Tap-A-Input-Time-0");
+        active->setValueNotifyingHost (0.826965f); // reads as "on"
+        time->setValueNotifyingHost (0.10002f);    // 300.06 ms, reads as 300
+        flushParameters();
+
+        EXPECT_TRUE (manager->loadPresetFile (steps));
+
+        EXPECT_EQ (active->getValue(), 1.0f);
+        EXPECT_FLOAT_EQ (time->getValue(), time->convertTo0to1 (300.0f));
+        EXPECT_FALSE (manager->isPresetDirty());
+    }
+
     TEST_F (PresetLoad, FileFromOutsideBothFoldersIsAppliedWithoutChangingTheSelection)
     {
         ASSERT_TRUE (manager->loadPreset (1));

@@ -1,23 +1,13 @@
 #include "PresetBarFixture.h"
 #include "helpers/ScopedTmpfs.h"
+#include "helpers/TemporaryFolder.h"
 
 namespace presets_test
 {
 namespace
 {
+    using testing_helpers::namesIn;
     using testing_helpers::ScopedTmpfs;
-
-    juce::StringArray namesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& entry :
-             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            names.add (entry.getFile().getFileName());
-
-        names.sort (false);
-        return names;
-    }
 
     /** The bar with its user folder on a small tmpfs, holding "Mine", which is selected and
         then modified: what a save over it or beside it must never damage.
